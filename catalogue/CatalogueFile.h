@@ -1,0 +1,42 @@
+#pragma once
+
+// The catalogue file: 784-byte TMatiere records back to back, no header.
+
+#include "Matiere.h"
+
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+inline constexpr const char *CatalogueFileName = "matiere.ref";
+
+// A file error: a code and the message the user sees ("File not found",
+// "File access denied", "Read beyond end of file", "Disk full", "I/O error 32"...).
+class FileError : public std::runtime_error
+{
+public:
+    FileError(int code, const std::string &message) : std::runtime_error(message), m_code(code) {}
+    int code() const { return m_code; }
+
+    // The file error for a system error number (errno).
+    static FileError fromErrno(int error);
+
+private:
+    int m_code;
+};
+
+// Reads the file at `path`, handing each complete record to `receiver` in file
+// order. Returns false, raising nothing, when the file cannot be opened. A file
+// that ends inside a record throws FileError 100 "Read beyond end of file" after
+// the complete records were handed on.
+bool readCatalogueFile(const std::filesystem::path &path,
+                       const std::function<void(const TMatiere &)> &receiver);
+
+// Writes `records` as the whole content of the file at `path` ("matiere.ref" in
+// the current working directory by default). The old file is replaced only once
+// the new content is complete on disk: on any failure it stays as it was and a
+// FileError is thrown.
+void writeCatalogueFile(std::span<const TMatiere> records,
+                        const std::filesystem::path &path = CatalogueFileName);

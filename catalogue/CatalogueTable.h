@@ -1,0 +1,80 @@
+#pragma once
+
+// The catalogue in memory: a fixed table of materials with a count, the current
+// index and two flags. The material page keeps its drop-down list of names in
+// step with it, as each operation tells.
+
+#include "CatalogueFile.h"
+#include "Matiere.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+// A refused operation (no current material, full table); the message is French
+// and is shown to the user as it stands.
+class CatalogueError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The table holds at most 255 materials: the count is 8-bit, so slot 255 could
+// only be counted by a count of 256.
+inline constexpr int MaxMatieres = 255;
+
+// What a load did.
+struct LoadResult
+{
+    bool opened = false;       // the file could be opened (and was read to its end)
+    int recordsNotRead = 0;    // records beyond the 255th, left unread
+    explicit operator bool() const { return opened; }
+};
+
+// How the drop-down list follows a deletion: when renamedEntry is set, that entry
+// takes the name of the last entry; then the last entry is removed.
+struct DeleteListChange
+{
+    std::optional<int> renamedEntry;
+};
+
+class TCatalogueTable
+{
+public:
+    std::array<TMatiere, 256> Matieres{}; // slots 0 .. NbMatieres-1 hold the materials
+    std::uint8_t NbMatieres = 0;
+    std::uint8_t IndexMatiere = 0; // may stand at or beyond NbMatieres: then no material is current
+    bool CatalogueCharge = false;  // a catalogue file has been read to its end
+    bool CatalogueModifie = false; // the catalogue may differ from the file
+
+    // Empties the table and fills it from the file; `appended` runs for each
+    // material put in the table (the page appends its name to the list). A file
+    // error goes to the caller with the materials read so far left in place.
+    LoadResult loadCatalogue(const std::filesystem::path &path,
+                             const std::function<void(const TMatiere &)> &appended = {});
+
+    // The last material whose name is exactly `nameUtf8`.
+    std::optional<int> findMatiere(std::string_view nameUtf8) const;
+
+    // Appends and makes it current (the page appends the name to its list).
+    // Throws CatalogueError when the table is full; nothing changes then.
+    void addMatiere(const TMatiere &matiere);
+
+    // Overwrites the current material (the page renames list entry IndexMatiere).
+    // Throws CatalogueError when no material is current; nothing changes then.
+    void storeMatiere(const TMatiere &matiere);
+
+    // Removes the current material, the last one taking its place, and chooses
+    // the next current index. Throws CatalogueError when no material is current.
+    DeleteListChange deleteMatiere();
+
+    // Writes slots 0 .. NbMatieres-1 to `path` (by default "matiere.ref" in the
+    // current working directory). Does not touch CatalogueModifie.
+    void saveCatalogue(const std::filesystem::path &path = CatalogueFileName) const;
+
+    bool hasCurrent() const { return IndexMatiere < NbMatieres; }
+};

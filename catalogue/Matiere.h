@@ -1,0 +1,60 @@
+#pragma once
+
+// One material of the catalogue: a 784-byte record, the same bytes in memory and
+// in the catalogue file. Multi-byte numbers are little-endian.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+static_assert(std::endian::native == std::endian::little,
+              "the catalogue record is stored as it lies in memory: little-endian only");
+
+// A length byte and at most 255 characters of code page 1252. The bytes after
+// the last character carry no meaning; they are kept as read from the file.
+struct ShortText
+{
+    std::uint8_t Length;
+    char Chars[255];
+};
+
+struct TMatiere
+{
+    ShortText Reference;   // name of the material, the key the page finds it by
+    std::uint32_t Couleur; // red in the lowest byte, then green and blue, top byte 0
+    std::uint8_t Transparent; // any non-zero byte reads true; written 0 or 1
+    std::uint8_t AEnHaut;     // true: part A goes into the upper bowl
+    std::int8_t PartA;        // percent by weight, 0..100 in use
+    std::int8_t PartB;
+    ShortText Description;  // sentences, stored form
+    ShortText Applications; // sentences, stored form
+    double Densite;         // kg/dm^3
+};
+
+static_assert(sizeof(TMatiere) == 784);
+static_assert(offsetof(TMatiere, Reference) == 0);
+static_assert(offsetof(TMatiere, Couleur) == 256);
+static_assert(offsetof(TMatiere, Transparent) == 260);
+static_assert(offsetof(TMatiere, AEnHaut) == 261);
+static_assert(offsetof(TMatiere, PartA) == 262);
+static_assert(offsetof(TMatiere, PartB) == 263);
+static_assert(offsetof(TMatiere, Description) == 264);
+static_assert(offsetof(TMatiere, Applications) == 520);
+static_assert(offsetof(TMatiere, Densite) == 776);
+
+// The text as UTF-8.
+std::string shortTextToUtf8(const ShortText &text);
+
+// Stores a UTF-8 text as code page 1252, cut to its first 255 characters; the
+// bytes after the last character become 0.
+void setShortText(ShortText &text, std::string_view utf8);
+
+// A new material: "New Réf.", white, not transparent, A in the upper bowl,
+// parts 0 and 0, empty texts, density 0; every other byte 0.
+TMatiere newMatiere();
+
+// Two records hold the same material when their fields are equal; the bytes
+// after the texts' lengths do not count.
+bool sameMatiere(const TMatiere &a, const TMatiere &b);

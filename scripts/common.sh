@@ -1,0 +1,32 @@
+# Shared by run.sh and test.sh: the one list of Debian packages the project
+# needs, and the step that installs the missing ones.
+
+PACKAGES=(
+  build-essential cmake
+  qt6-base-dev qt6-qpa-plugins
+  libgtest-dev libbenchmark-dev
+  fonts-urw-base35 fonts-liberation fonts-blankenburg
+  xvfb xauth
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+ensure_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "== All required Debian packages are installed."
+    return
+  fi
+  echo "== Installing missing Debian packages: ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+jobs_count() {
+  nproc 2>/dev/null || echo 2
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-test/, and runs them all with ctest.
+# When clang is installed, the fuzz targets are built in build-fuzz/ and each
+# runs briefly as a ctest test too. The exit code is ctest's.
+set -uo pipefail
+cd "$(dirname "$0")"
+source scripts/common.sh
+
+ensure_packages || exit 1
+
+echo "== Configuring and building the tests with ASan and UBSan in build-test/"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DOVAREL_SANITIZE=ON -DOVAREL_BUILD_TESTS=ON >/dev/null || exit 1
+cmake --build build-test -j "$(jobs_count)" || exit 1
+
+echo "== Running the tests"
+(cd build-test && ctest --output-on-failure -j "$(jobs_count)")
+status=$?
+
+if command -v clang++ >/dev/null 2>&1; then
+  echo "== Building the fuzz targets with clang in build-fuzz/ and running each briefly"
+  if CXX=clang++ CC=clang cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DOVAREL_BUILD_TESTS=OFF -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_FUZZ=ON >/dev/null \
+     && cmake --build build-fuzz -j "$(jobs_count)"; then
+    (cd build-fuzz && ctest --output-on-failure)
+    fuzz_status=$?
+  else
+    fuzz_status=1
+  fi
+  [ $status -eq 0 ] && status=$fuzz_status
+else
+  echo "== clang is not installed: the fuzz targets are skipped."
+fi
+
+exit $status

@@ -1,0 +1,173 @@
+#pragma once
+
+// The main window: three pages, one per step of the job (volume, material,
+// result), and the module state that the pages share.
+
+#include "CatalogueTable.h"
+#include "NumberText.h"
+#include "VolumeRules.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class ClickLabel;
+class ColorDialog;
+class ColorShape;
+class Memo;
+class OpenDialog;
+class PageControl;
+class PercentBar;
+class RadioGroup;
+class SpinButton;
+class TabSheet;
+
+// ---- Module state, alive for the whole run ----
+
+// The catalogue: Matieres, NbMatieres, IndexMatiere, CatalogueCharge, CatalogueModifie.
+extern TCatalogueTable Catalogue;
+// The volume text and shape word carried from the volume page to the result page.
+extern std::string VolumeRetenu;
+extern std::string FormeRetenue;
+// True until the main window has been activated once.
+extern bool PremiereActivation;
+
+// Puts the module state back to its start values. The program never calls it;
+// tests do, as they open the window many times in one process.
+void resetModuleState();
+
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Puts the material page into edit mode (true) or read-only mode (false).
+    void setEditMode(bool on);
+
+    // ---- Controls, named as in the layout ----
+    ::PageControl *PageControl;
+    TabSheet *TabSheetVolume;
+    TabSheet *TabSheetMatiere;
+    TabSheet *TabSheetResultat;
+
+    // Page "1. Calcul du Volume"
+    ::PageControl *PageControlVolume;
+    TabSheet *TabSheetPrisme;
+    TabSheet *TabSheetCylindre;
+    TabSheet *TabSheetVolumeconn;
+
+    QLabel *ImagePrisme;
+    QLabel *Affichage_Volume_Prisme;
+    QLabel *Volume_prisme;
+    QLineEdit *EditLongueur;
+    SpinButton *UpDownLongueur;
+    SpinButton *UpDownHauteur;
+    SpinButton *UpDownLargeur;
+    QLineEdit *EditLargeur;
+    QLineEdit *EditHauteur;
+
+    QLabel *ImageCylindre;
+    QLabel *Afffichage_Volume_Cylindre;
+    QLabel *Volume_Cylindre;
+    QLineEdit *EditDiametre;
+    QLineEdit *EditHauteurCylindre;
+    SpinButton *UpDownDiametre;
+    SpinButton *UpDownHauteurCyllindre;
+
+    QLabel *Image3;
+    QLabel *Labelmm3VolumeConnu;
+    QLineEdit *EditVolumeConnu;
+
+    // Page "2. Sélection de la Matiere"
+    QComboBox *ComboBoxMatiere;
+    QGroupBox *GroupBoxDescrProd;
+    QPushButton *ButtonAjouter;
+    QPushButton *ButtonModifier;
+    QPushButton *ButtonEnregistrer;
+    QPushButton *ButtonSupprimer;
+    QLabel *LabelDescr;
+    Memo *MemoDescription;
+    QGroupBox *GroupBoxCouleur;
+    QLabel *LabelApp;
+    Memo *MemoApplications;
+    RadioGroup *RadioGroupAouB;
+    QLabel *LabelDensite;
+    QLineEdit *EditDensite;
+    QLabel *LabelRapport;
+    ClickLabel *LabelA;
+    PercentBar *GaugeA;
+    ClickLabel *LabelB;
+    PercentBar *GaugeB;
+    QCheckBox *CheckBoxTransparent;
+    ColorShape *ShapeColor;
+
+    // Page "3. Résultat"
+    QLabel *Image2;
+    QGroupBox *GroupBoxRecapitulatif;
+    QGroupBox *GroupBoxCalculs;
+    QGroupBox *GroupBoxConseil;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+    QLabel *LabelRecapVol;
+    QLabel *LabelRecapForme;
+    QLabel *LabelRecapMatiere;
+    QLabel *LabelRecapDensite;
+    QLabel *LabelRecapPoids;
+    QLabel *Image1;
+    QLabel *LabelResSup;
+    QLabel *LabelResInf;
+    QLabel *LabelConseil1;
+    QLabel *LabelConseil2;
+
+    // Dialogs owned by the window
+    ::OpenDialog *OpenDialog;
+    ::ColorDialog *ColorDialog;
+
+    // ---- Event handlers, bound by the layout ----
+    void FormActivate(QObject *Sender);
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
+    void PageControlChanging(QObject *Sender, bool &AllowChange);
+    void PageControlChange(QObject *Sender);
+    void TabSheetMatiereShow(QObject *Sender);
+    void EditChange(QObject *Sender);
+    void EditCylindreChange(QObject *Sender);
+    void EditVolumeConnuChange(QObject *Sender);
+    void UpDownLongueurClick(QObject *Sender, StepDirection Button);
+    void UpDownLargeurClick(QObject *Sender, StepDirection Button);
+    void UpDownHauteurClick(QObject *Sender, StepDirection Button);
+    void UpDownDiametreClick(QObject *Sender, StepDirection Button);
+    void UpDownHauteurCyllindreClick(QObject *Sender, StepDirection Button);
+    void ComboBoxMatiereChange(QObject *Sender);
+    void ButtonAjouterClick(QObject *Sender);
+    void ButtonModifierClick(QObject *Sender);
+    void ButtonEnregistrerClick(QObject *Sender);
+    void ButtonSupprimerClick(QObject *Sender);
+    void LabelAClick(QObject *Sender);
+    void LabelBClick(QObject *Sender);
+    void ShapeColorMouseUp(QObject *Sender, Qt::MouseButton Button);
+    void BitBtn1Click(QObject *Sender);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildVolumePage();
+    void buildMaterialPage();
+    void buildResultPage();
+    void bindEvents();
+};
+
+// The one main window of the program.
+extern TMainForm *MainForm;

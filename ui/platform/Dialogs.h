@@ -1,0 +1,80 @@
+#pragma once
+
+// The one seam through which every modal question, the error box and the alert
+// sound pass. The program uses the real Qt dialogs (QtDialogs); the tests put a
+// scripted Dialogs in its place, which answers from a script and records what
+// was asked, so that no test ever runs a modal loop.
+
+#include <QColor>
+#include <QFlags>
+#include <QString>
+
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+// The buttons of the message dialog, in the order in which they stand in its row.
+enum class MsgButton { Yes = 0x1, No = 0x2, Ok = 0x4, Cancel = 0x8 };
+Q_DECLARE_FLAGS(MsgButtons, MsgButton)
+Q_DECLARE_OPERATORS_FOR_FLAGS(MsgButtons)
+
+// The kinds of message dialog, each with its caption and icon:
+// Warning "Warning" (exclamation mark), Error "Error" (stop sign),
+// Confirmation "Confirm" (question mark).
+enum class MsgKind { Warning, Error, Confirmation };
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // The modal message dialog. Returns the button that closed it: Enter answers
+    // Ok if shown, else Yes; Escape answers Cancel if shown, else No, else Ok;
+    // the close box answers Cancel, even when no Cancel button is shown.
+    virtual MsgButton messageDlg(const QString &text, MsgKind kind, MsgButtons buttons) = 0;
+
+    // The one-line input dialog. Returns the edited text on OK, and `text`
+    // unchanged on Cancel, Escape or the close box.
+    virtual QString inputBox(const QString &title, const QString &prompt, const QString &text) = 0;
+
+    // The system's open-file dialog with one file type; returns the chosen
+    // file's path, or nothing when cancelled. `filter` is a Qt name filter such
+    // as "Fichiers de références de matière (*.ref)".
+    virtual std::optional<QString> openFileName(const QString &filter,
+                                                const QString &defaultSuffix) = 0;
+
+    // The colour dialog opened on `initial`; the confirmed colour, or nothing.
+    virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
+
+    // Runs a window of the program (splash, About box) modally; returns its result.
+    virtual int execModal(QDialog &dialog) = 0;
+
+    // The application's error box: caption "Ovarel", error icon, one OK button,
+    // `message` shown as plain text and as given (see errorBoxText).
+    virtual void showError(const QString &message) = 0;
+
+    // The system's default alert sound.
+    virtual void beep() = 0;
+};
+
+// The Dialogs in use: the real ones unless a test installed others.
+Dialogs &dialogs();
+
+// Installs `replacement` (not owned) in place of the real dialogs; nullptr
+// restores them.
+void setDialogs(Dialogs *replacement);
+
+// The real dialogs of the program.
+class QtDialogs : public Dialogs
+{
+public:
+    MsgButton messageDlg(const QString &text, MsgKind kind, MsgButtons buttons) override;
+    QString inputBox(const QString &title, const QString &prompt, const QString &text) override;
+    std::optional<QString> openFileName(const QString &filter,
+                                        const QString &defaultSuffix) override;
+    std::optional<QColor> chooseColor(const QColor &initial) override;
+    int execModal(QDialog &dialog) override;
+    void showError(const QString &message) override;
+    void beep() override;
+};
