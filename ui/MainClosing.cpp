@@ -1,7 +1,49 @@
 // The first activation (splash), the About box and the closing question.
 #include "Main.h"
 
-// Not written yet: these handlers.
-void TMainForm::FormActivate(QObject *) {}
-void TMainForm::FormCloseQuery(QObject *, bool &) {}
-void TMainForm::BitBtn1Click(QObject *) {}
+#include "About.h"
+#include "Dialogs.h"
+#include "SplashScreen.h"
+
+// The splash shows once per run, at the first activation; the flag is cleared
+// before the showing so that activations during it show nothing.
+void TMainForm::FormActivate(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (!PremiereActivation)
+        return;
+    PremiereActivation = false;
+    dialogs().execModal(*FormSplashScreen);
+}
+
+void TMainForm::BitBtn1Click(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    dialogs().execModal(*AboutBox);
+}
+
+// Every close request of the main window comes here. Yes saves as "Enregistrer"
+// does; when that save raises, the error leaves this handler and the close is
+// refused, so the question comes again at the next close request.
+void TMainForm::FormCloseQuery(QObject *Sender, bool &CanClose)
+{
+    if (!Catalogue.CatalogueModifie)
+        return;
+    const MsgButton answer = dialogs().messageDlg(
+        QStringLiteral("Le fichier des Matières a été modifié, voulez-vous enregistrer ?"),
+        MsgKind::Warning, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
+    switch (answer) {
+    case MsgButton::Yes:
+        // Refused until the save has returned, whoever reads CanClose after an error.
+        CanClose = false;
+        ButtonEnregistrerClick(Sender);
+        CanClose = true;
+        break;
+    case MsgButton::No:
+        break;
+    case MsgButton::Cancel:
+    default:
+        CanClose = false;
+        break;
+    }
+}
