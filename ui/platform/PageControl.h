@@ -6,6 +6,7 @@
 // if it stands, the page is shown (its OnShow runs) and then OnChange runs.
 // A page made current by the program raises nothing.
 
+#include <QPointer>
 #include <QTabWidget>
 
 #include <functional>
@@ -49,4 +50,17 @@ public:
     int activePageIndex() const { return currentIndex(); }
     // A change made by the program: raises neither handler.
     void setActivePageIndex(int index);
+
+    // The enabled page `step` places (+1 or -1) from the active one, wrapping;
+    // -1 when there is none.
+    int neighbourPageIndex(int step) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The keys of QTabWidget itself (Ctrl+Tab and the like) would change the
+    // page without asking: they are left to the window.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QPointer<QWidget> m_keyWindow;
 };

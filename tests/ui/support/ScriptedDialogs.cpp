@@ -1,1 +1,101 @@
 #include "ScriptedDialogs.h"
+
+#include <QTest>
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    setDialogs(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    if (&dialogs() == this)
+        setDialogs(nullptr);
+}
+
+int ScriptedDialogs::unusedAnswers() const
+{
+    return int(m_messageAnswers.size() + m_inputAnswers.size() + m_openAnswers.size() +
+               m_colorAnswers.size() + m_modalAnswers.size());
+}
+
+void ScriptedDialogs::clearRecord()
+{
+    messages.clear();
+    inputs.clear();
+    openFiles.clear();
+    colorRequests.clear();
+    errors.clear();
+    beeps = 0;
+    modals.clear();
+    unexpected.clear();
+}
+
+void ScriptedDialogs::unexpectedQuestion(const QString &what)
+{
+    unexpected.append(what);
+    if (failOnUnexpected)
+        QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + what), __FILE__,
+                     __LINE__);
+}
+
+MsgButton ScriptedDialogs::messageDlg(const QString &text, MsgKind kind, MsgButtons buttons)
+{
+    messages.append({text, kind, buttons});
+    if (m_messageAnswers.isEmpty()) {
+        unexpectedQuestion(QStringLiteral("message \"%1\"").arg(text));
+        if (buttons.testFlag(MsgButton::Cancel))
+            return MsgButton::Cancel;
+        if (buttons.testFlag(MsgButton::No))
+            return MsgButton::No;
+        return MsgButton::Ok;
+    }
+    return m_messageAnswers.dequeue();
+}
+
+QString ScriptedDialogs::inputBox(const QString &title, const QString &prompt, const QString &text)
+{
+    inputs.append({title, prompt, text});
+    if (m_inputAnswers.isEmpty()) {
+        unexpectedQuestion(QStringLiteral("input \"%1\" / \"%2\"").arg(title, prompt));
+        return text;
+    }
+    return m_inputAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::openFileName(const QString &filter,
+                                                     const QString &defaultSuffix)
+{
+    openFiles.append({filter, defaultSuffix});
+    if (m_openAnswers.isEmpty()) {
+        unexpectedQuestion(QStringLiteral("open file \"%1\"").arg(filter));
+        return std::nullopt;
+    }
+    return m_openAnswers.dequeue();
+}
+
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
+{
+    colorRequests.append(initial);
+    if (m_colorAnswers.isEmpty()) {
+        unexpectedQuestion(QStringLiteral("colour from %1").arg(initial.name()));
+        return std::nullopt;
+    }
+    return m_colorAnswers.dequeue();
+}
+
+int ScriptedDialogs::execModal(QDialog &dialog)
+{
+    modals.append(dialog.objectName());
+    return m_modalAnswers.isEmpty() ? int(QDialog::Rejected) : m_modalAnswers.dequeue();
+}
+
+void ScriptedDialogs::showError(const QString &message)
+{
+    errors.append(message);
+}
+
+void ScriptedDialogs::beep()
+{
+    ++beeps;
+}
