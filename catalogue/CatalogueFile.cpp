@@ -1,1 +1,261 @@
 #include "CatalogueFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileError FileError::fromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return FileError(2, "File not found");
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        return FileError(3, "Invalid filename");
+    case EMFILE:
+    case ENFILE:
+        return FileError(4, "Too many open files");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FileError(5, "File access denied");
+    case ENOSPC:
+    case EDQUOT:
+        return FileError(101, "Disk full");
+    default:
+        return FileError(error, "I/O error " + std::to_string(error));
+    }
+}
+
+namespace {
+
+constexpr std::size_t RecordSize = sizeof(TMatiere);
+
+// Closes the descriptor on every path out; close() checks it where it counts.
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    void close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && errno != EINTR)
+            throw FileError::fromErrno(errno);
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads until `size` bytes came or the file ended; the count read.
+std::size_t readFully(int fd, char *data, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t r = ::read(fd, data + got, size - got);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::fromErrno(errno);
+        }
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
+long systemWrite(int fd, const void *data, std::size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+void writeFully(const WriteStep &write, int fd, const char *data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        errno = 0;
+        const long w = write(fd, data + done, size - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::fromErrno(errno);
+        }
+        if (w == 0)
+            throw FileError(101, "Disk full");
+        done += static_cast<std::size_t>(w);
+    }
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TempFile
+{
+public:
+    TempFile() = default;
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+    ~TempFile()
+    {
+        if (!path.empty())
+            ::unlink(path.c_str());
+    }
+    std::string path;
+};
+
+std::string randomSuffix()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string s(8, 'x');
+    for (char &c : s)
+        c = Letters[generator() % (sizeof Letters - 1)];
+    return s;
+}
+
+// A new file beside the target, created with mode 0666 less the umask, as a
+// plain creation of the target would be.
+int createTempFile(const std::filesystem::path &folder, const std::string &name, TempFile &temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate =
+            (folder / ("." + name + "." + std::to_string(::getpid()) + "." + randomSuffix()))
+                .string();
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temp.path = candidate;
+            return fd;
+        }
+        if (errno == EEXIST)
+            continue;
+        // A missing folder is a bad name, not a missing file.
+        if (errno == ENOENT)
+            throw FileError(3, "Invalid filename");
+        throw FileError::fromErrno(errno);
+    }
+    throw FileError::fromErrno(EEXIST);
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder
+// (EINVAL): the content is on disk already, so that is no failure.
+void syncFolder(const std::filesystem::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    Fd dir(fd);
+    if (::fsync(dir.get()) != 0 && errno != EINVAL)
+        throw FileError::fromErrno(errno);
+}
+
+} // namespace
+
+// Opened for reading only: a read-only catalogue loads (a save then fails).
+bool readCatalogueFile(const std::filesystem::path &path,
+                       const std::function<void(const TMatiere &)> &receiver)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    Fd file(fd);
+    struct stat st
+    {
+    };
+    if (::fstat(file.get(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+
+    // Read in blocks of whole records, handing each on as it comes.
+    std::vector<TMatiere> block(64);
+    const std::size_t blockSize = block.size() * RecordSize;
+    for (;;) {
+        const std::size_t got =
+            readFully(file.get(), reinterpret_cast<char *>(block.data()), blockSize);
+        for (std::size_t i = 0; i < got / RecordSize; ++i)
+            receiver(block[i]);
+        if (got < blockSize) {
+            if (got % RecordSize != 0)
+                throw FileError(100, "Read beyond end of file");
+            break;
+        }
+    }
+    file.close();
+    return true;
+}
+
+void writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem::path &path)
+{
+    writeCatalogueFile(records, path, systemWrite);
+}
+
+void writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem::path &path,
+                        const WriteStep &write)
+{
+    // A link is followed: the file it names is the one replaced.
+    std::filesystem::path target = path;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec))
+        target = std::filesystem::weakly_canonical(target, ec);
+    if (ec)
+        target = path;
+
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+
+    // The old file must be writable, as the in-place write required: opening it
+    // for writing without truncating asks the system (root included, and an
+    // immutable file refuses even root).
+    struct stat old
+    {
+    };
+    bool exists = false;
+    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (probe >= 0) {
+        Fd existing(probe);
+        if (::fstat(existing.get(), &old) != 0)
+            throw FileError::fromErrno(errno);
+        exists = true;
+    } else if (errno != ENOENT) {
+        throw FileError::fromErrno(errno);
+    }
+
+    TempFile temp;
+    Fd file(createTempFile(folder, target.filename().string(), temp));
+    if (exists) {
+        // Best effort for the owner: only root may give a file away.
+        (void)!::fchown(file.get(), old.st_uid, old.st_gid);
+        if (::fchmod(file.get(), old.st_mode & 07777) != 0)
+            throw FileError::fromErrno(errno);
+    }
+
+    std::vector<TMatiere> content(records.begin(), records.end());
+    for (TMatiere &m : content) {
+        m.Transparent = m.Transparent != 0 ? 1 : 0;
+        m.AEnHaut = m.AEnHaut != 0 ? 1 : 0;
+    }
+    writeFully(write, file.get(), reinterpret_cast<const char *>(content.data()),
+               content.size() * RecordSize);
+    if (::fsync(file.get()) != 0)
+        throw FileError::fromErrno(errno);
+    file.close();
+
+    if (::rename(temp.path.c_str(), target.c_str()) != 0)
+        throw FileError::fromErrno(errno);
+    temp.path.clear();
+    syncFolder(folder);
+}

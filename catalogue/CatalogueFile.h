@@ -4,6 +4,7 @@
 
 #include "Matiere.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -34,9 +35,19 @@ private:
 bool readCatalogueFile(const std::filesystem::path &path,
                        const std::function<void(const TMatiere &)> &receiver);
 
+// Writes bytes to an open file descriptor, as POSIX write() does: the count
+// written, or -1 with errno set. Tests put one in that fails part-way.
+using WriteStep = std::function<long(int fd, const void *data, std::size_t size)>;
+
 // Writes `records` as the whole content of the file at `path` ("matiere.ref" in
 // the current working directory by default). The old file is replaced only once
 // the new content is complete on disk: on any failure it stays as it was and a
-// FileError is thrown.
+// FileError is thrown. An existing file that may not be written (read-only,
+// immutable) is refused with 5 "File access denied"; the new file keeps the old
+// one's permission bits. The Boolean bytes are written as 0 or 1.
 void writeCatalogueFile(std::span<const TMatiere> records,
                         const std::filesystem::path &path = CatalogueFileName);
+
+// The same, writing through `write` instead of the system's write().
+void writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem::path &path,
+                        const WriteStep &write);

@@ -27,11 +27,21 @@ public:
 // only be counted by a count of 256.
 inline constexpr int MaxMatieres = 255;
 
+// The texts the page shows for a refusal or a load that stopped at 255 materials.
+inline constexpr const char *CatalogueFullMessage =
+    "Le catalogue est plein : il ne peut pas contenir plus de 255 matières.";
+inline constexpr const char *NoCurrentToStoreMessage =
+    "Aucune matière n'est sélectionnée : enregistrement impossible.";
+inline constexpr const char *NoCurrentToDeleteMessage =
+    "Aucune matière n'est sélectionnée : suppression impossible.";
+inline constexpr const char *TooManyMaterialsMessage =
+    "Le fichier contient plus de 255 matières : seules les 255 premières ont été lues.";
+
 // What a load did.
 struct LoadResult
 {
-    bool opened = false;       // the file could be opened (and was read to its end)
-    int recordsNotRead = 0;    // records beyond the 255th, left unread
+    bool opened = false;    // the file could be opened (and was read to its end)
+    int recordsNotRead = 0; // records beyond the 255th, left unread
     explicit operator bool() const { return opened; }
 };
 
@@ -53,7 +63,10 @@ public:
 
     // Empties the table and fills it from the file; `appended` runs for each
     // material put in the table (the page appends its name to the list). A file
-    // error goes to the caller with the materials read so far left in place.
+    // error goes to the caller with the materials read so far left in place and
+    // CatalogueCharge unchanged. A file of more than 255 records loads its first
+    // 255 and counts the others in recordsNotRead (the page then shows
+    // TooManyMaterialsMessage); that load counts as complete.
     LoadResult loadCatalogue(const std::filesystem::path &path,
                              const std::function<void(const TMatiere &)> &appended = {});
 

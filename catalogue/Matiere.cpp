@@ -1,1 +1,54 @@
 #include "Matiere.h"
+
+#include "Cp1252.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+std::string shortTextToUtf8(const ShortText &text)
+{
+    return cp1252ToUtf8(std::string_view(text.Chars, text.Length));
+}
+
+void setShortText(ShortText &text, std::string_view utf8)
+{
+    const std::string bytes = utf8ToCp1252(utf8);
+    const std::size_t length = std::min<std::size_t>(bytes.size(), sizeof text.Chars);
+    std::memset(text.Chars, 0, sizeof text.Chars);
+    std::memcpy(text.Chars, bytes.data(), length);
+    text.Length = static_cast<std::uint8_t>(length);
+}
+
+TMatiere newMatiere()
+{
+    TMatiere m;
+    std::memset(&m, 0, sizeof m); // padding-free, but every byte must be 0 in the file
+    setShortText(m.Reference, "New Réf.");
+    m.Couleur = 0xFFFFFF;
+    m.Transparent = 0;
+    m.AEnHaut = 1;
+    m.PartA = 0;
+    m.PartB = 0;
+    m.Densite = 0.0;
+    return m;
+}
+
+namespace {
+
+bool sameText(const ShortText &a, const ShortText &b)
+{
+    return a.Length == b.Length && std::memcmp(a.Chars, b.Chars, a.Length) == 0;
+}
+
+} // namespace
+
+bool sameMatiere(const TMatiere &a, const TMatiere &b)
+{
+    const bool sameDensity =
+        a.Densite == b.Densite || (std::isnan(a.Densite) && std::isnan(b.Densite));
+    return sameText(a.Reference, b.Reference) && a.Couleur == b.Couleur &&
+           (a.Transparent != 0) == (b.Transparent != 0) && (a.AEnHaut != 0) == (b.AEnHaut != 0) &&
+           a.PartA == b.PartA && a.PartB == b.PartB && sameText(a.Description, b.Description) &&
+           sameText(a.Applications, b.Applications) && sameDensity;
+}

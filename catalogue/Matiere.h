@@ -22,8 +22,8 @@ struct ShortText
 
 struct TMatiere
 {
-    ShortText Reference;   // name of the material, the key the page finds it by
-    std::uint32_t Couleur; // red in the lowest byte, then green and blue, top byte 0
+    ShortText Reference;      // name of the material, the key the page finds it by
+    std::uint32_t Couleur;    // red in the lowest byte, then green and blue, top byte 0
     std::uint8_t Transparent; // any non-zero byte reads true; written 0 or 1
     std::uint8_t AEnHaut;     // true: part A goes into the upper bowl
     std::int8_t PartA;        // percent by weight, 0..100 in use

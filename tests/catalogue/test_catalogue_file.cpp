@@ -1,0 +1,415 @@
+#include "CatalogueFile.h"
+#include "SystemHelpers.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t RecordSize = sizeof(TMatiere);
+
+// --- FileError ---------------------------------------------------------------
+
+struct ErrnoCase
+{
+    const char *name;
+    int error;
+    int code;
+    std::string message;
+};
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const ErrnoCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FileErrorFromErrno : public ::testing::TestWithParam<ErrnoCase>
+{
+};
+
+TEST_P(FileErrorFromErrno, MapsCodeAndMessage)
+{
+    const FileError e = FileError::fromErrno(GetParam().error);
+    EXPECT_EQ(e.code(), GetParam().code);
+    EXPECT_EQ(std::string(e.what()), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FileErrorFromErrno,
+    ::testing::Values(ErrnoCase{"NotFound", ENOENT, 2, "File not found"},
+                      ErrnoCase{"NotADirectory", ENOTDIR, 3, "Invalid filename"},
+                      ErrnoCase{"NameTooLong", ENAMETOOLONG, 3, "Invalid filename"},
+                      ErrnoCase{"Invalid", EINVAL, 3, "Invalid filename"},
+                      ErrnoCase{"ProcessFiles", EMFILE, 4, "Too many open files"},
+                      ErrnoCase{"SystemFiles", ENFILE, 4, "Too many open files"},
+                      ErrnoCase{"Access", EACCES, 5, "File access denied"},
+                      ErrnoCase{"NotPermitted", EPERM, 5, "File access denied"},
+                      ErrnoCase{"ReadOnlyFileSystem", EROFS, 5, "File access denied"},
+                      ErrnoCase{"NoSpace", ENOSPC, 101, "Disk full"},
+                      ErrnoCase{"Quota", EDQUOT, 101, "Disk full"},
+                      ErrnoCase{"BrokenPipe", EPIPE, 32, "I/O error 32"},
+                      ErrnoCase{"IsDirectory", EISDIR, 21, "I/O error 21"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- Reading -----------------------------------------------------------------
+
+class CatalogueFile : public ::testing::Test
+{
+protected:
+    TempFolder folder;
+    fs::path file = folder / "matiere.ref";
+
+    // Reads `path`, collecting the records handed on (also when it throws).
+    bool read(const fs::path &path)
+    {
+        return readCatalogueFile(path, [this](const TMatiere &m) { received.push_back(m); });
+    }
+    std::vector<TMatiere> received;
+
+    // Files in the folder other than "matiere.ref": a temporary file left behind.
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder.path())) {
+            if (entry.path().filename() != "matiere.ref")
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+TEST_F(CatalogueFile, EmptyFileReadsAsOpenedWithNoRecord)
+{
+    writeBytes(file, "");
+    EXPECT_TRUE(read(file));
+    EXPECT_TRUE(received.empty());
+}
+
+struct LengthCase
+{
+    const char *name;
+    int records;
+    int extraBytes; // bytes of an incomplete last record
+};
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const LengthCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ReadLengths : public CatalogueFile, public ::testing::WithParamInterface<LengthCase>
+{
+};
+
+TEST_P(ReadLengths, HandsOnEveryCompleteRecordExactly)
+{
+    const std::vector<TMatiere> records = noisyRecords(GetParam().records + 1);
+    const std::string all = bytesOf(records);
+    writeBytes(file, all.substr(0, GetParam().records * RecordSize + GetParam().extraBytes));
+
+    if (GetParam().extraBytes == 0) {
+        EXPECT_TRUE(read(file));
+    } else {
+        try {
+            read(file);
+            ADD_FAILURE() << "no error for a file that ends inside a record";
+        } catch (const FileError &e) {
+            EXPECT_EQ(e.code(), 100);
+            EXPECT_STREQ(e.what(), "Read beyond end of file");
+        }
+    }
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(GetParam().records));
+    EXPECT_EQ(bytesOf(received), all.substr(0, received.size() * RecordSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadLengths,
+    ::testing::Values(LengthCase{"OneRecord", 1, 0}, LengthCase{"ThreeRecords", 3, 0},
+                      LengthCase{"Full255", 255, 0}, LengthCase{"MoreThan255", 300, 0},
+                      LengthCase{"OnlyOneByte", 0, 1}, LengthCase{"OnlyPartOfARecord", 0, 783},
+                      LengthCase{"ThreeAndOneByte", 3, 1}, LengthCase{"ThreeAndAlmostOne", 3, 783},
+                      LengthCase{"BlockBoundaryAndPart", 64, 100},
+                      LengthCase{"ManyBlocksAndPart", 200, 500}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CatalogueFile, CannotBeOpenedGivesFalseAndNothing)
+{
+    EXPECT_FALSE(read(file)); // missing
+    EXPECT_FALSE(read(folder / "no-folder" / "matiere.ref"));
+    fs::create_directory(folder / "dir.ref");
+    EXPECT_FALSE(read(folder / "dir.ref"));
+    EXPECT_FALSE(read(""));
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(CatalogueFile, ImmutableFileStillLoads)
+{
+    const std::vector<TMatiere> records = noisyRecords(2);
+    writeBytes(file, bytesOf(records));
+    ImmutableFlag immutable(file);
+    if (!immutable.ok())
+        GTEST_SKIP() << "the immutable flag cannot be set here";
+    EXPECT_TRUE(read(file));
+    EXPECT_EQ(bytesOf(received), bytesOf(records));
+}
+
+using CatalogueFileDeathTest = CatalogueFile;
+
+TEST_F(CatalogueFileDeathTest, ReadOnlyFileLoadsForAnOrdinaryUser)
+{
+    writeBytes(file, bytesOf(noisyRecords(3)));
+    fs::permissions(folder.path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::others_read);
+    fs::create_directory(folder / "closed");
+    writeBytes(folder / "closed" / "matiere.ref", bytesOf(noisyRecords(1)));
+    fs::permissions(folder / "closed", fs::perms::owner_all);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitAsNobody([this] {
+                    int count = 0;
+                    const auto counter = [&count](const TMatiere &) { ++count; };
+                    if (!readCatalogueFile(file, counter) || count != 3)
+                        return 1;
+                    // No access at all is "cannot be opened", not an error.
+                    return readCatalogueFile(folder / "closed" / "matiere.ref", counter) ? 2 : 0;
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(CatalogueFile, ErrorOfTheReceiverGoesToTheCaller)
+{
+    writeBytes(file, bytesOf(noisyRecords(3)));
+    int calls = 0;
+    EXPECT_THROW(readCatalogueFile(file,
+                                   [&calls](const TMatiere &) {
+                                       if (++calls == 2)
+                                           throw std::runtime_error("stop");
+                                   }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 2);
+}
+
+// --- Writing -----------------------------------------------------------------
+
+TEST_F(CatalogueFile, WritesTheRecordsAsTheWholeContent)
+{
+    writeBytes(file, std::string(10 * RecordSize, 'x')); // an older, longer catalogue
+    const std::vector<TMatiere> records = noisyRecords(5);
+    writeCatalogueFile(records, file);
+    EXPECT_EQ(readBytes(file), bytesOf(records));
+    EXPECT_TRUE(leftovers().empty());
+
+    writeCatalogueFile({}, file);
+    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(CatalogueFile, WritesBooleansAsZeroOrOne)
+{
+    std::vector<TMatiere> records = noisyRecords(2);
+    records[0].Transparent = 0x80;
+    records[0].AEnHaut = 0;
+    records[1].Transparent = 0;
+    records[1].AEnHaut = 0xFF;
+    writeCatalogueFile(records, file);
+    const std::string bytes = readBytes(file);
+    ASSERT_EQ(bytes.size(), 2 * RecordSize);
+    EXPECT_EQ(bytes[260], 1);
+    EXPECT_EQ(bytes[261], 0);
+    EXPECT_EQ(bytes[RecordSize + 260], 0);
+    EXPECT_EQ(bytes[RecordSize + 261], 1);
+}
+
+TEST_F(CatalogueFile, CreatesAMissingFileWithTheUsualMode)
+{
+    const mode_t previous = ::umask(022);
+    writeCatalogueFile(noisyRecords(1), file);
+    ::umask(previous);
+    EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0644));
+}
+
+TEST_F(CatalogueFile, ReplacedFileKeepsItsPermissions)
+{
+    writeBytes(file, "");
+    fs::permissions(file, static_cast<fs::perms>(0640), fs::perm_options::replace);
+    writeCatalogueFile(noisyRecords(2), file);
+    EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0640));
+}
+
+TEST_F(CatalogueFile, WritesThroughALink)
+{
+    const fs::path real = folder / "real.ref";
+    writeBytes(real, "old");
+    fs::create_symlink(real, file);
+    const std::vector<TMatiere> records = noisyRecords(1);
+    writeCatalogueFile(records, file);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(readBytes(real), bytesOf(records));
+}
+
+TEST_F(CatalogueFile, DefaultPathIsInTheWorkingFolder)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.path());
+    const std::vector<TMatiere> records = noisyRecords(2);
+    writeCatalogueFile(records);
+    fs::current_path(previous);
+    EXPECT_EQ(readBytes(file), bytesOf(records));
+}
+
+// A failed write of any kind: the old file is untouched and nothing is left.
+struct WriteFailure
+{
+    const char *name;
+    std::size_t bytesBeforeFailure;
+    int error; // 0: the write step reports 0 bytes written
+    int code;
+    std::string message;
+};
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const WriteFailure &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FailedWrite : public CatalogueFile, public ::testing::WithParamInterface<WriteFailure>
+{
+};
+
+TEST_P(FailedWrite, LeavesTheOldFileAsItWas)
+{
+    const std::string old = bytesOf(noisyRecords(7));
+    writeBytes(file, old);
+    std::size_t written = 0;
+    const WriteStep failing = [&written](int fd, const void *data, std::size_t size) -> long {
+        const std::size_t limit = GetParam().bytesBeforeFailure;
+        if (written >= limit) {
+            errno = GetParam().error;
+            return GetParam().error == 0 ? 0 : -1;
+        }
+        const std::size_t now = std::min(size, limit - written);
+        const long w = ::write(fd, data, now);
+        written += static_cast<std::size_t>(w);
+        return w;
+    };
+    try {
+        writeCatalogueFile(noisyRecords(200), file, failing);
+        ADD_FAILURE() << "the failed write was not reported";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.code(), GetParam().code);
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedWrite,
+    ::testing::Values(
+        WriteFailure{"DiskFullAtOnce", 0, ENOSPC, 101, "Disk full"},
+        WriteFailure{"DiskFullInTheMiddle", 50 * RecordSize + 10, ENOSPC, 101, "Disk full"},
+        WriteFailure{"ShortWrite", 1000, 0, 101, "Disk full"},
+        WriteFailure{"QuotaExceeded", 3 * RecordSize, EDQUOT, 101, "Disk full"},
+        WriteFailure{"InputOutputError", 100, EIO, EIO, "I/O error " + std::to_string(EIO)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CatalogueFile, ImmutableFileIsRefusedAndKept)
+{
+    const std::string old = bytesOf(noisyRecords(2));
+    writeBytes(file, old);
+    {
+        ImmutableFlag immutable(file);
+        if (!immutable.ok())
+            GTEST_SKIP() << "the immutable flag cannot be set here";
+        try {
+            writeCatalogueFile(noisyRecords(3), file);
+            ADD_FAILURE() << "an immutable file was written";
+        } catch (const FileError &e) {
+            EXPECT_EQ(e.code(), 5);
+            EXPECT_STREQ(e.what(), "File access denied");
+        }
+    }
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(CatalogueFileDeathTest, ReadOnlyFileIsRefusedForAnOrdinaryUser)
+{
+    const std::string old = bytesOf(noisyRecords(2));
+    writeBytes(file, old);
+    // The folder is open to all, so only the file's own mode can refuse.
+    fs::permissions(folder.path(), fs::perms::all);
+    fs::permissions(file, static_cast<fs::perms>(0444), fs::perm_options::replace);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitAsNobody([this] {
+                    try {
+                        writeCatalogueFile(noisyRecords(3), file);
+                        return 1;
+                    } catch (const FileError &e) {
+                        return e.code() == 5 && std::string(e.what()) == "File access denied" ? 0
+                                                                                              : 2;
+                    }
+                }),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(CatalogueFile, MissingFolderIsAnInvalidName)
+{
+    try {
+        writeCatalogueFile(noisyRecords(1), folder / "no-folder" / "matiere.ref");
+        ADD_FAILURE() << "a file was written into a missing folder";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.code(), 3);
+        EXPECT_STREQ(e.what(), "Invalid filename");
+    }
+}
+
+TEST_F(CatalogueFile, FolderInPlaceOfTheFileIsKept)
+{
+    fs::create_directory(file);
+    EXPECT_THROW(writeCatalogueFile(noisyRecords(1), file), FileError);
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(CatalogueFile, FullFileSystemLeavesTheOldFile)
+{
+    const fs::path mountPoint = folder / "tiny";
+    fs::create_directory(mountPoint);
+    TinyTmpfs tiny(mountPoint, "64k");
+    if (!tiny.ok())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const fs::path target = mountPoint / "matiere.ref";
+    const std::string old = bytesOf(noisyRecords(10));
+    writeBytes(target, old);
+    try {
+        writeCatalogueFile(noisyRecords(255), target);
+        ADD_FAILURE() << "200 kB were written to a 64 kB file system";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.code(), 101);
+        EXPECT_STREQ(e.what(), "Disk full");
+    }
+    EXPECT_EQ(readBytes(target), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 1);
+    // A catalogue that fits is still written there.
+    const std::vector<TMatiere> small = noisyRecords(20);
+    writeCatalogueFile(small, target);
+    EXPECT_EQ(readBytes(target), bytesOf(small));
+}
+
+} // namespace
