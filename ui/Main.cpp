@@ -1,1 +1,605 @@
+// The main window: its frame, its three pages with every control, the binding of
+// each control event to its handler, and the module state shared by the pages.
+// The handlers themselves live in MainVolumePage.cpp, MainMaterialPage.cpp,
+// MainResultPage.cpp and MainClosing.cpp.
+
 #include "Main.h"
+
+#include "Controls.h"
+#include "FileDialogs.h"
+#include "Fonts.h"
+#include "HandlerGuard.h"
+#include "PageControl.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+
+TCatalogueTable Catalogue;
+std::string VolumeRetenu;
+std::string FormeRetenue;
+bool PremiereActivation = true;
+TMainForm *MainForm = nullptr;
+
+void resetModuleState()
+{
+    Catalogue = TCatalogueTable{};
+    VolumeRetenu.clear();
+    FormeRetenue.clear();
+    PremiereActivation = true;
+}
+
+namespace {
+
+// The fonts of the layout; sizes are character heights in pixels at 96 dpi.
+QFont windowFont()
+{
+    return makeFont(QStringLiteral("MS Sans Serif"), 11);
+}
+QFont pageFont()
+{
+    return makeFont(QStringLiteral("Bookman Old Style"), 16, true);
+}
+QFont volumeFont()
+{
+    return makeFont(QStringLiteral("Bookman Old Style"), 16, true);
+}
+QFont valueFont()
+{
+    return makeFont(QStringLiteral("Arial"), 16);
+}
+QFont smallBoldFont()
+{
+    return makeFont(QStringLiteral("MS Sans Serif"), 11, true);
+}
+QFont smallFont()
+{
+    return makeFont(QStringLiteral("MS Sans Serif"), 11);
+}
+
+template <typename W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A label that shows its text as given: a material named "<b>x</b>" shows
+// those characters.
+QLabel *plainLabel(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+{
+    auto *label = named(new QLabel(parent), name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setGeometry(geometry);
+    return label;
+}
+
+// A label that sizes itself to its text, as the recap labels do.
+QLabel *autoSizeLabel(QWidget *parent, const char *name, const QString &text, QPoint at)
+{
+    auto *label = plainLabel(parent, name, text, QRect(at, QSize(1, 1)));
+    label->adjustSize();
+    return label;
+}
+
+QLabel *picture(QWidget *parent, const char *name, const QString &resource, const QRect &geometry,
+                bool stretched)
+{
+    auto *image = named(new QLabel(parent), name);
+    image->setPixmap(QPixmap(resource));
+    image->setScaledContents(stretched);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->setGeometry(geometry);
+    return image;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+{
+    auto *line = named(new QLineEdit(parent), name);
+    line->setText(text);
+    line->setGeometry(geometry);
+    return line;
+}
+
+// Neither Enter nor Esc presses a button of the main window.
+QPushButton *button(QWidget *parent, const char *name, const QString &caption,
+                    const QRect &geometry)
+{
+    auto *push = named(new QPushButton(caption, parent), name);
+    push->setAutoDefault(false);
+    push->setDefault(false);
+    push->setGeometry(geometry);
+    return push;
+}
+
+QGroupBox *groupBox(QWidget *parent, const char *name, const QString &title, const QRect &geometry)
+{
+    auto *box = named(new QGroupBox(title, parent), name);
+    box->setGeometry(geometry);
+    return box;
+}
+
+// Labels that size themselves to their text: the layout's size, grown where a
+// substitute face draws the text a few pixels wider or taller.
+void fitToText(std::initializer_list<QLabel *> labels)
+{
+    for (QLabel *label : labels) {
+        const QSize hint = label->sizeHint();
+        label->resize(std::max(label->width(), hint.width()),
+                      std::max(label->height(), hint.height()));
+    }
+}
+
+SpinButton *spinner(QWidget *parent, const char *name, QPoint at)
+{
+    auto *spin = named(new SpinButton(parent), name);
+    spin->setGeometry(QRect(at, QSize(17, 21)));
+    spin->setFocusPolicy(Qt::NoFocus);
+    return spin;
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, color);
+        palette.setColor(QPalette::Inactive, role, color);
+    }
+    widget->setPalette(palette);
+}
+
+TabSheet *addPage(::PageControl *control, const char *name, const QString &caption)
+{
+    auto *page = named(new TabSheet, name);
+    control->addTab(page, caption);
+    return page;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(
+        QStringLiteral("Calcul des parts A et B dans la composition des élastomères et résines."));
+    // Sizeable, with the system menu and a minimise button, never maximised.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/ovarel.png")));
+    setFont(windowFont());
+    resize(792, 566);
+
+    PageControl = named(new ::PageControl(this), "PageControl");
+    PageControl->setFont(pageFont());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PageControl);
+
+    TabSheetVolume = addPage(PageControl, "TabSheetVolume", QStringLiteral("1. Calcul du Volume"));
+    TabSheetMatiere =
+        addPage(PageControl, "TabSheetMatiere", QStringLiteral("2. Sélection de la Matiere"));
+    TabSheetResultat = addPage(PageControl, "TabSheetResultat", QStringLiteral("3. Résultat"));
+
+    buildVolumePage();
+    buildMaterialPage();
+    buildResultPage();
+
+    OpenDialog = named(new ::OpenDialog(this), "OpenDialog");
+    OpenDialog->Filter = QStringLiteral("Fichiers de références de matière (*.ref)");
+    OpenDialog->DefaultExt = QStringLiteral("ref");
+    ColorDialog = named(new ::ColorDialog(this), "ColorDialog");
+
+    setTabOrders();
+
+    // The start pages are simply shown: no page-change event.
+    PageControl->setActivePageIndex(PageControl->indexOf(TabSheetMatiere));
+    PageControlVolume->setActivePageIndex(PageControlVolume->indexOf(TabSheetVolumeconn));
+
+    bindEvents();
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::buildVolumePage()
+{
+    PageControlVolume = named(new ::PageControl(TabSheetVolume), "PageControlVolume");
+    PageControlVolume->setFont(volumeFont());
+    setTextColor(PageControlVolume, Qt::black);
+    auto *layout = new QVBoxLayout(TabSheetVolume);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PageControlVolume);
+
+    TabSheetPrisme = addPage(PageControlVolume, "TabSheetPrisme", QStringLiteral("Prisme"));
+    TabSheetCylindre = addPage(PageControlVolume, "TabSheetCylindre", QStringLiteral("Cylindre"));
+    TabSheetVolumeconn =
+        addPage(PageControlVolume, "TabSheetVolumeconn", QStringLiteral("Volume connu"));
+
+    // "Prisme": the drawing lies beneath everything else and stretches with
+    // the sub-page; the other controls keep their places in pixels.
+    ImagePrisme = picture(TabSheetPrisme, "ImagePrisme", QStringLiteral(":/pictures/prisme.jpg"),
+                          QRect(0, 0, 776, 498), true);
+    Affichage_Volume_Prisme =
+        plainLabel(TabSheetPrisme, "Affichage_Volume_Prisme", QStringLiteral("Volume calculé :"),
+                   QRect(608, 384, 113, 18));
+    Volume_prisme = plainLabel(TabSheetPrisme, "Volume_prisme", QStringLiteral("0 mm^3"),
+                               QRect(544, 416, 233, 33));
+    EditLongueur =
+        edit(TabSheetPrisme, "EditLongueur", QStringLiteral("0"), QRect(184, 128, 121, 27));
+    EditLongueur->setToolTip(QStringLiteral("Donner longueur du prisme"));
+    UpDownLongueur = spinner(TabSheetPrisme, "UpDownLongueur", QPoint(305, 128));
+    UpDownHauteur = spinner(TabSheetPrisme, "UpDownHauteur", QPoint(753, 240));
+    UpDownLargeur = spinner(TabSheetPrisme, "UpDownLargeur", QPoint(257, 400));
+    EditLargeur =
+        edit(TabSheetPrisme, "EditLargeur", QStringLiteral("0"), QRect(136, 400, 121, 27));
+    EditHauteur =
+        edit(TabSheetPrisme, "EditHauteur", QStringLiteral("0"), QRect(632, 240, 121, 27));
+
+    // "Cylindre", laid out the same way.
+    ImageCylindre = picture(TabSheetCylindre, "ImageCylindre",
+                            QStringLiteral(":/pictures/cylindre.jpg"), QRect(0, 0, 776, 498), true);
+    Afffichage_Volume_Cylindre =
+        plainLabel(TabSheetCylindre, "Afffichage_Volume_Cylindre",
+                   QStringLiteral("Volume calculé :"), QRect(608, 384, 113, 18));
+    Volume_Cylindre = plainLabel(TabSheetCylindre, "Volume_Cylindre", QStringLiteral("0 mm^3"),
+                                 QRect(543, 416, 233, 33));
+    EditDiametre =
+        edit(TabSheetCylindre, "EditDiametre", QStringLiteral("0"), QRect(72, 104, 121, 27));
+    EditDiametre->setToolTip(QStringLiteral("Indiquer la valeur au Diamètre"));
+    EditHauteurCylindre = edit(TabSheetCylindre, "EditHauteurCylindre", QStringLiteral("0"),
+                               QRect(536, 304, 121, 27));
+    UpDownDiametre = spinner(TabSheetCylindre, "UpDownDiametre", QPoint(193, 104));
+    UpDownHauteurCyllindre = spinner(TabSheetCylindre, "UpDownHauteurCyllindre", QPoint(657, 304));
+
+    // "Volume connu": the edit and its unit over the lower right of the picture.
+    Image3 = picture(TabSheetVolumeconn, "Image3", QStringLiteral(":/pictures/volume_connu.jpg"),
+                     QRect(8, 31, 752, 404), false);
+    Labelmm3VolumeConnu = plainLabel(TabSheetVolumeconn, "Labelmm3VolumeConnu",
+                                     QStringLiteral("mm^3"), QRect(680, 368, 42, 18));
+    Labelmm3VolumeConnu->setAutoFillBackground(true); // opaque over the picture
+    EditVolumeConnu =
+        edit(TabSheetVolumeconn, "EditVolumeConnu", QStringLiteral("0"), QRect(552, 364, 121, 27));
+
+    for (QLabel *label : {Affichage_Volume_Prisme, Volume_prisme, Afffichage_Volume_Cylindre,
+                          Volume_Cylindre, Labelmm3VolumeConnu})
+        label->setFont(valueFont());
+    for (QLabel *label : {Volume_prisme, Volume_Cylindre})
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    for (QLabel *label : {Affichage_Volume_Prisme, Afffichage_Volume_Cylindre, Labelmm3VolumeConnu})
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLineEdit *line : {EditLongueur, EditLargeur, EditHauteur, EditDiametre,
+                            EditHauteurCylindre, EditVolumeConnu}) {
+        line->setFont(volumeFont());
+        setTextColor(line, Qt::black);
+    }
+
+    fitToText({Affichage_Volume_Prisme, Afffichage_Volume_Cylindre, Labelmm3VolumeConnu});
+    ImagePrisme->lower();
+    ImageCylindre->lower();
+    TabSheetPrisme->installEventFilter(this);
+    TabSheetCylindre->installEventFilter(this);
+}
+
+void TMainForm::buildMaterialPage()
+{
+    QWidget *page = TabSheetMatiere;
+
+    ComboBoxMatiere = named(new QComboBox(page), "ComboBoxMatiere");
+    ComboBoxMatiere->setEditable(true);
+    ComboBoxMatiere->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxMatiere->setCompleter(nullptr);
+    ComboBoxMatiere->setDuplicatesEnabled(true);
+    ComboBoxMatiere->setEditText(QStringLiteral("Référence"));
+    ComboBoxMatiere->setGeometry(32, 24, 145, 27);
+
+    GroupBoxDescrProd = groupBox(page, "GroupBoxDescrProd", QStringLiteral("Description"),
+                                 QRect(376, 16, 401, 497));
+    ButtonAjouter =
+        button(page, "ButtonAjouter", QStringLiteral("Nouveau"), QRect(192, 24, 113, 25));
+    ButtonModifier =
+        button(page, "ButtonModifier", QStringLiteral("Modifier"), QRect(192, 56, 113, 25));
+    ButtonModifier->setToolTip(
+        QStringLiteral("Dévérouille les champs de données et autorise une saisie"));
+    ButtonEnregistrer =
+        button(page, "ButtonEnregistrer", QStringLiteral("Enregistrer"), QRect(192, 88, 113, 25));
+    ButtonEnregistrer->setToolTip(
+        QStringLiteral("Enregistre le fichier matière et vérouille les champs de données."));
+    ButtonSupprimer =
+        button(page, "ButtonSupprimer", QStringLiteral("Supprimer"), QRect(192, 120, 113, 25));
+
+    QWidget *box = GroupBoxDescrProd;
+    LabelDescr = plainLabel(box, "LabelDescr", QStringLiteral("Description & Caractéristiques:"),
+                            QRect(16, 24, 175, 13));
+    MemoDescription = named(new Memo(box), "MemoDescription");
+    MemoDescription->setGeometry(16, 40, 257, 161);
+    GroupBoxCouleur =
+        groupBox(box, "GroupBoxCouleur", QStringLiteral("Couleur"), QRect(280, 32, 113, 169));
+    LabelApp =
+        plainLabel(box, "LabelApp", QStringLiteral("Applications :"), QRect(16, 208, 78, 13));
+    MemoApplications = named(new Memo(box), "MemoApplications");
+    MemoApplications->setGeometry(16, 224, 377, 89);
+    RadioGroupAouB = named(new RadioGroup(QStringLiteral("Produit à mettre dans le bol superieur"),
+                                          QStringLiteral("A"), QStringLiteral("B"), box),
+                           "RadioGroupAouB");
+    RadioGroupAouB->setGeometry(16, 320, 377, 49);
+    LabelDensite =
+        plainLabel(box, "LabelDensite", QStringLiteral("Densité : "), QRect(8, 384, 72, 19));
+    EditDensite = edit(box, "EditDensite", QString(), QRect(88, 376, 305, 27));
+    LabelRapport = plainLabel(box, "LabelRapport", QStringLiteral("Rapport  mélange (poids) :"),
+                              QRect(16, 416, 151, 13));
+    LabelA = named(new ClickLabel(QStringLiteral("A : "), box), "LabelA");
+    LabelA->setGeometry(8, 440, 27, 19);
+    GaugeA = named(new PercentBar(box), "GaugeA");
+    GaugeA->setGeometry(40, 440, 353, 20);
+    GaugeA->setToolTip(QStringLiteral("Pour modifier ma valeur, cliquez sur le \"A :\""));
+    LabelB = named(new ClickLabel(QStringLiteral("B : "), box), "LabelB");
+    LabelB->setGeometry(8, 464, 27, 19);
+    GaugeB = named(new PercentBar(box), "GaugeB");
+    GaugeB->setGeometry(40, 464, 353, 20);
+    GaugeB->setToolTip(QStringLiteral("Pour modifier ma valeur, cliquez sur le \"B :\""));
+
+    CheckBoxTransparent =
+        named(new QCheckBox(QStringLiteral("Transparent"), GroupBoxCouleur), "CheckBoxTransparent");
+    CheckBoxTransparent->setGeometry(8, 24, 97, 17);
+    ShapeColor = named(new ColorShape(GroupBoxCouleur), "ShapeColor");
+    ShapeColor->setGeometry(8, 48, 97, 113);
+
+    for (QWidget *w :
+         {static_cast<QWidget *>(LabelDescr), static_cast<QWidget *>(LabelApp),
+          static_cast<QWidget *>(LabelRapport), static_cast<QWidget *>(GroupBoxCouleur)})
+        w->setFont(smallBoldFont());
+    CheckBoxTransparent->setFont(smallFont());
+    LabelDensite->setFont(makeFont(QStringLiteral("Arial"), 16, true));
+    for (QLabel *label : {LabelDescr, LabelApp, LabelDensite, LabelRapport})
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fitToText({LabelDescr, LabelApp, LabelDensite, LabelRapport, LabelA, LabelB});
+    for (Memo *memo : {MemoDescription, MemoApplications})
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (PercentBar *gauge : {GaugeA, GaugeB}) {
+        gauge->setForeColor(Qt::blue);
+        gauge->setProgress(0);
+    }
+
+    // The material fields are locked until the user asks to modify.
+    MemoDescription->setReadOnly(true);
+    MemoApplications->setReadOnly(true);
+    EditDensite->setReadOnly(true);
+    GroupBoxCouleur->setEnabled(false);
+    RadioGroupAouB->setItemIndex(0);
+    RadioGroupAouB->setEnabled(false);
+    LabelA->setEnabled(false);
+    LabelB->setEnabled(false);
+    CheckBoxTransparent->setChecked(false);
+    ShapeColor->setBrushColor(Qt::white);
+}
+
+void TMainForm::buildResultPage()
+{
+    QWidget *page = TabSheetResultat;
+
+    Image2 = picture(page, "Image2", QStringLiteral(":/pictures/logo.jpg"), QRect(8, 272, 249, 169),
+                     true);
+    GroupBoxRecapitulatif = groupBox(page, "GroupBoxRecapitulatif", QStringLiteral("Récapitulatif"),
+                                     QRect(8, 8, 377, 249));
+    GroupBoxCalculs = groupBox(page, "GroupBoxCalculs", QStringLiteral("Calculs des parts A et B"),
+                               QRect(400, 8, 369, 193));
+    GroupBoxConseil =
+        groupBox(page, "GroupBoxConseil", QStringLiteral("Rappels"), QRect(400, 208, 369, 281));
+    BitBtn1 = button(page, "BitBtn1", QStringLiteral("&À Propos"), QRect(432, 496, 115, 25));
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/pictures/glyph_about.png")));
+    BitBtn2 = button(page, "BitBtn2", QStringLiteral("&Quitter"), QRect(672, 496, 97, 25));
+    BitBtn2->setIcon(QIcon(QStringLiteral(":/pictures/glyph_quit.png")));
+
+    // Prefixes that the result page completes when it is entered.
+    QWidget *recap = GroupBoxRecapitulatif;
+    LabelRecapVol = autoSizeLabel(recap, "LabelRecapVol", QStringLiteral("Volume : "), {24, 40});
+    LabelRecapForme = autoSizeLabel(recap, "LabelRecapForme", QStringLiteral("Forme : "), {24, 84});
+    LabelRecapMatiere =
+        autoSizeLabel(recap, "LabelRecapMatiere", QStringLiteral("Matière : "), {24, 128});
+    LabelRecapDensite =
+        autoSizeLabel(recap, "LabelRecapDensite", QStringLiteral("Densité : "), {24, 172});
+    LabelRecapPoids =
+        autoSizeLabel(recap, "LabelRecapPoids", QStringLiteral("Poids à obtenir :"), {24, 216});
+
+    Image1 = picture(GroupBoxCalculs, "Image1", QStringLiteral(":/pictures/bols.jpg"),
+                     QRect(128, 16, 234, 169), false);
+    LabelResSup = plainLabel(GroupBoxCalculs, "LabelResSup", QStringLiteral("LabelResSup"),
+                             QRect(8, 56, 108, 19));
+    LabelResInf = plainLabel(GroupBoxCalculs, "LabelResInf", QStringLiteral("LabelResInf"),
+                             QRect(16, 136, 101, 19));
+    for (QLabel *label : {LabelResSup, LabelResInf})
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+    LabelConseil1 =
+        plainLabel(GroupBoxConseil, "LabelConseil1",
+                   QStringLiteral("- Ne pas oublier de rajouter la masse du résidu dans "
+                                  "la masse à mettre dans le bac Supérieur."),
+                   QRect(12, 32, 349, 97));
+    LabelConseil2 = plainLabel(GroupBoxConseil, "LabelConseil2",
+                               QStringLiteral("- Mettre impérativement le produit le plus liquide "
+                                              "dans le bac verseur du haut."),
+                               QRect(12, 136, 349, 137));
+    for (QLabel *label : {LabelConseil1, LabelConseil2}) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    setTextColor(LabelConseil1, Qt::red);
+}
+
+// Tab order within each page; a group box hands the Tab key on to its inner
+// controls in their own order.
+void TMainForm::setTabOrders()
+{
+    auto chain = [](std::initializer_list<QWidget *> widgets) {
+        QWidget *previous = nullptr;
+        for (QWidget *w : widgets) {
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    };
+    chain({EditLongueur, EditHauteur, EditLargeur});
+    chain({EditDiametre, EditHauteurCylindre});
+    chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
+           RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
+           ButtonEnregistrer, ButtonSupprimer});
+    chain({BitBtn1, BitBtn2});
+}
+
+void TMainForm::bindEvents()
+{
+    // Every handler runs through the guard: an error ends it and is shown once.
+    // Qt's own signals get the guard here.
+    auto onTextChanged = [this](QLineEdit *line, void (TMainForm::*handler)(QObject *)) {
+        connect(line, &QLineEdit::textChanged, this,
+                [this, line, handler] { guarded([&] { (this->*handler)(line); }); });
+    };
+    onTextChanged(EditLongueur, &TMainForm::EditChange);
+    onTextChanged(EditLargeur, &TMainForm::EditChange);
+    onTextChanged(EditHauteur, &TMainForm::EditChange);
+    onTextChanged(EditDensite, &TMainForm::EditChange);
+    onTextChanged(EditDiametre, &TMainForm::EditCylindreChange);
+    onTextChanged(EditHauteurCylindre, &TMainForm::EditCylindreChange);
+    onTextChanged(EditVolumeConnu, &TMainForm::EditVolumeConnuChange);
+
+    // The platform controls run their callbacks through the guard themselves;
+    // a second guard here would keep a refused page change from being refused.
+    auto onSpin = [this](SpinButton *spin, void (TMainForm::*handler)(QObject *, StepDirection)) {
+        spin->OnClick = [this, handler](QObject *sender, StepDirection direction) {
+            (this->*handler)(sender, direction);
+        };
+    };
+    onSpin(UpDownLongueur, &TMainForm::UpDownLongueurClick);
+    onSpin(UpDownLargeur, &TMainForm::UpDownLargeurClick);
+    onSpin(UpDownHauteur, &TMainForm::UpDownHauteurClick);
+    onSpin(UpDownDiametre, &TMainForm::UpDownDiametreClick);
+    onSpin(UpDownHauteurCyllindre, &TMainForm::UpDownHauteurCyllindreClick);
+
+    // The drop-down reports typing and picks, never a text set by the program.
+    auto comboChange = [this] { guarded([this] { ComboBoxMatiereChange(ComboBoxMatiere); }); };
+    connect(ComboBoxMatiere->lineEdit(), &QLineEdit::textEdited, this, comboChange);
+    connect(ComboBoxMatiere, &QComboBox::activated, this, comboChange);
+
+    auto onClick = [this](QPushButton *push, void (TMainForm::*handler)(QObject *)) {
+        connect(push, &QPushButton::clicked, this,
+                [this, push, handler] { guarded([&] { (this->*handler)(push); }); });
+    };
+    onClick(ButtonAjouter, &TMainForm::ButtonAjouterClick);
+    onClick(ButtonModifier, &TMainForm::ButtonModifierClick);
+    onClick(ButtonEnregistrer, &TMainForm::ButtonEnregistrerClick);
+    onClick(ButtonSupprimer, &TMainForm::ButtonSupprimerClick);
+    onClick(BitBtn1, &TMainForm::BitBtn1Click);
+    // "&Quitter" has no handler: it closes the window as the close box does.
+    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+
+    LabelA->OnClick = [this](QObject *sender) { LabelAClick(sender); };
+    LabelB->OnClick = [this](QObject *sender) { LabelBClick(sender); };
+    ShapeColor->OnMouseUp = [this](QObject *sender, Qt::MouseButton mouseButton) {
+        ShapeColorMouseUp(sender, mouseButton);
+    };
+    PageControl->OnChanging = [this](QObject *sender, bool &allowChange) {
+        PageControlChanging(sender, allowChange);
+    };
+    PageControl->OnChange = [this](QObject *sender) { PageControlChange(sender); };
+    TabSheetMatiere->OnShow = [this](QObject *sender) { TabSheetMatiereShow(sender); };
+    PageControl->takeWindowPageKeys(this);
+
+#if QT_CONFIG(sessionmanager)
+    // Log-off and shut-down ask the closing question too; a refusal cancels them.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+            if (!isVisible() || !manager.allowsInteraction())
+                return;
+            bool canClose = true;
+            const bool ok = guarded([&] { FormCloseQuery(this, canClose); });
+            manager.release();
+            if (!ok || !canClose)
+                manager.cancel();
+        });
+    }
+#endif
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate) {
+        if (!m_activated) {
+            m_activated = true;
+            ComboBoxMatiere->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        guarded([this] { FormActivate(this); });
+    }
+    return handled;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    const bool ok = guarded([&] { FormCloseQuery(this, canClose); });
+    if (!ok || !canClose)
+        event->ignore();
+    else
+        event->accept();
+}
+
+// Placed once, at the first showing, with the frame's top-left at the centre
+// of the desktop (all monitors) for an 800 x 600 frame.
+void TMainForm::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        QRect desktop;
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            desktop = screen->virtualGeometry();
+        const int left = std::max(0, (desktop.width() - 800) / 2);
+        const int top = std::max(0, (desktop.height() - 600) / 2);
+        move(left, top);
+    }
+    QWidget::showEvent(event);
+}
+
+// Enter and Esc have no default action on the main window.
+void TMainForm::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == TabSheetPrisme)
+            ImagePrisme->setGeometry(TabSheetPrisme->rect());
+        else if (watched == TabSheetCylindre)
+            ImageCylindre->setGeometry(TabSheetCylindre->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -161,12 +161,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Keeps the prism and cylinder drawings stretched over their sub-pages.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildVolumePage();
     void buildMaterialPage();
     void buildResultPage();
     void bindEvents();
+    void setTabOrders();
+
+    bool m_placed = false;    // placed at the desktop centre at the first show
+    bool m_activated = false; // the focus went to ComboBoxMatiere at the first activation
 };
 
 // The one main window of the program.

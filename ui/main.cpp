@@ -1,1 +1,38 @@
-int main() { return 0; }
+// The program's entry: the application, its three windows, the event loop.
+
+#include "Main.h"
+#include "About.h"
+#include "Fonts.h"
+#include "SplashScreen.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The title of the task-bar button and the caption of the error box.
+    QApplication::setApplicationName(QStringLiteral("Ovarel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ovarel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/ovarel.png")));
+    installFontSubstitutes();
+
+    // Created in this order, all hidden; the splash's timer starts counting now.
+    MainForm = new TMainForm;
+    AboutBox = new TAboutBox;
+    FormSplashScreen = new TFormSplashScreen;
+
+    // Showing the window first runs the material page's show handler, which
+    // loads the catalogue; the first activation then shows the splash.
+    MainForm->show();
+    const int result = app.exec();
+
+    delete FormSplashScreen;
+    FormSplashScreen = nullptr;
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete MainForm;
+    MainForm = nullptr;
+    return result;
+}

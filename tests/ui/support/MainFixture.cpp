@@ -1,1 +1,99 @@
 #include "MainFixture.h"
+
+#include "About.h"
+#include "CatalogueFile.h"
+#include "SplashScreen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+TMatiere material(const std::string &name, double density, int partA, int partB, bool aEnHaut,
+                  const std::string &description, const std::string &applications,
+                  std::uint32_t couleur, bool transparent)
+{
+    TMatiere m = newMatiere();
+    setShortText(m.Reference, name);
+    setShortText(m.Description, description);
+    setShortText(m.Applications, applications);
+    m.Densite = density;
+    m.PartA = static_cast<std::int8_t>(partA);
+    m.PartB = static_cast<std::int8_t>(partB);
+    m.AEnHaut = aEnHaut ? 1 : 0;
+    m.Couleur = couleur;
+    m.Transparent = transparent ? 1 : 0;
+    return m;
+}
+
+MainFixture::MainFixture()
+{
+    if (!m_dir.isValid())
+        qFatal("MainFixture: cannot create a temporary folder: %s",
+               qPrintable(m_dir.errorString()));
+    m_previousFolder = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    resetModuleState();
+}
+
+MainFixture::~MainFixture()
+{
+    delete FormSplashScreen;
+    FormSplashScreen = nullptr;
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete MainForm;
+    MainForm = nullptr;
+    resetModuleState();
+    QDir::setCurrent(m_previousFolder);
+}
+
+QString MainFixture::folder() const
+{
+    return m_dir.path();
+}
+
+QString MainFixture::path(const QString &name) const
+{
+    return m_dir.filePath(name);
+}
+
+void MainFixture::writeCatalogue(const std::vector<TMatiere> &materials, const QString &fileName)
+{
+    writeCatalogueFile(materials, fsPath(path(fileName)));
+}
+
+std::vector<TMatiere> MainFixture::readCatalogue(const QString &fileName) const
+{
+    std::vector<TMatiere> records;
+    readCatalogueFile(fsPath(path(fileName)),
+                      [&records](const TMatiere &m) { records.push_back(m); });
+    return records;
+}
+
+TMainForm *MainFixture::start()
+{
+    MainForm = new TMainForm;
+    AboutBox = new TAboutBox;
+    FormSplashScreen = new TFormSplashScreen;
+
+    MainForm->show();
+    if (!QTest::qWaitForWindowExposed(MainForm))
+        qWarning("MainFixture: the main window was not exposed");
+    MainForm->activateWindow();
+    // Should the platform not report the activation, make it so by hand.
+    if (!QTest::qWaitForWindowActive(MainForm))
+        QApplication::setActiveWindow(MainForm);
+    return MainForm;
+}
