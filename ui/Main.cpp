@@ -20,10 +20,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,6 +75,64 @@ QFont smallBoldFont()
 QFont smallFont()
 {
     return makeFont(QStringLiteral("MS Sans Serif"), 11);
+}
+
+// Group boxes draw their title on the frame line, as the layout expects: the
+// positions inside a box count from its top edge, and the first control may
+// stand 16 pixels below it.
+class GroupBoxStyle : public QProxyStyle
+{
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control == CC_GroupBox && part == SC_GroupBoxFrame) {
+            const QRect label =
+                QProxyStyle::subControlRect(control, option, SC_GroupBoxLabel, widget);
+            if (!label.isEmpty())
+                rect.setTop(label.center().y());
+        } else if (control == CC_GroupBox && part == SC_GroupBoxLabel) {
+            rect.translate(6, 0);
+        }
+        return rect;
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+        if (control != CC_GroupBox || !box || box->text.isEmpty()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // A plain frame whose top line stops on either side of the title.
+        if (box->subControls & SC_GroupBoxFrame) {
+            const QRect frame =
+                subControlRect(control, option, SC_GroupBoxFrame, widget).adjusted(0, 0, -1, -1);
+            const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
+            painter->save();
+            painter->setClipRegion(QRegion(option->rect).subtracted(label.adjusted(-2, 0, 2, 0)));
+            painter->setPen(option->palette.color(QPalette::Window).darker(140));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(frame);
+            painter->restore();
+        }
+        QStyleOptionGroupBox part(*box);
+        part.subControls = box->subControls & ~QStyle::SubControls(SC_GroupBoxFrame);
+        QProxyStyle::drawComplexControl(control, &part, painter, widget);
+    }
+};
+
+// One for all the boxes; the application deletes it at exit.
+QStyle *groupBoxStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new GroupBoxStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
 }
 
 template <typename W> W *named(W *widget, const char *name)
@@ -131,6 +193,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption,
 QGroupBox *groupBox(QWidget *parent, const char *name, const QString &title, const QRect &geometry)
 {
     auto *box = named(new QGroupBox(title, parent), name);
+    box->setStyle(groupBoxStyle());
     box->setGeometry(geometry);
     return box;
 }
@@ -341,6 +404,7 @@ void TMainForm::buildMaterialPage()
     RadioGroupAouB = named(new RadioGroup(QStringLiteral("Produit à mettre dans le bol superieur"),
                                           QStringLiteral("A"), QStringLiteral("B"), box),
                            "RadioGroupAouB");
+    RadioGroupAouB->setStyle(groupBoxStyle());
     RadioGroupAouB->setGeometry(16, 320, 377, 49);
     LabelDensite =
         plainLabel(box, "LabelDensite", QStringLiteral("Densité : "), QRect(8, 384, 72, 19));
