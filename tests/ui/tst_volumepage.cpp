@@ -499,8 +499,8 @@ private slots:
         QFETCH(QString, prepareKeys);
         QFETCH(QString, finalKeys);
         QFETCH(QString, labelName);
+        start({}, labelName == QStringLiteral("Volume_Cylindre") ? 1 : 0);
         QLabel *label = volumeLabel(labelName);
-        start({}, label == w->Volume_Cylindre ? 1 : 0);
         if (!setupH.isEmpty())
             w->EditHauteur->setText(setupH);
         if (!setupL.isEmpty())
