@@ -382,6 +382,7 @@ private slots:
         QFETCH(int, to);
         startTypical();
         typePrism("10", "20", "30");
+        clickTab(w->PageControl, MaterialPage); // retains 6000.00
         w->PageControl->setActivePageIndex(from);
         QWidget *focus = from == VolumePage     ? static_cast<QWidget *>(w->EditLongueur)
                          : from == MaterialPage ? static_cast<QWidget *>(w->ComboBoxMatiere)
