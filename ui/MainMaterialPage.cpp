@@ -1,14 +1,236 @@
 // The material page: selecting, creating, editing, deleting and saving materials.
 #include "Main.h"
 
-// Not written yet: the material page's handlers.
-void TMainForm::TabSheetMatiereShow(QObject *) {}
-void TMainForm::ComboBoxMatiereChange(QObject *) {}
-void TMainForm::setEditMode(bool) {}
-void TMainForm::ButtonAjouterClick(QObject *) {}
-void TMainForm::ButtonModifierClick(QObject *) {}
-void TMainForm::ButtonEnregistrerClick(QObject *) {}
-void TMainForm::ButtonSupprimerClick(QObject *) {}
-void TMainForm::LabelAClick(QObject *) {}
-void TMainForm::LabelBClick(QObject *) {}
-void TMainForm::ShapeColorMouseUp(QObject *, Qt::MouseButton) {}
+#include "Controls.h"
+#include "Dialogs.h"
+#include "FileDialogs.h"
+#include "HandlerGuard.h"
+#include "SentenceText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QStringList>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString MissingCatalogueText =
+    QStringLiteral("Je ne peux pas trouver le fichier \"matiere.ref\" , indique le moi.");
+const QString NewMatiereName = QStringLiteral("New Réf.");
+
+QString toQString(const ShortText &text)
+{
+    return QString::fromStdString(shortTextToUtf8(text));
+}
+
+QStringList toQStringList(const std::vector<std::string> &lines)
+{
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string &line : lines)
+        result.append(QString::fromStdString(line));
+    return result;
+}
+
+std::vector<std::string> toStdLines(const QStringList &lines)
+{
+    std::vector<std::string> result;
+    result.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString &line : lines)
+        result.push_back(line.toStdString());
+    return result;
+}
+
+// QComboBox rewrites its edit text by itself in some list edits (the first
+// entry added becomes current, removing or renaming the current entry). The
+// text the user sees is decided by the handlers only, so it is put back.
+template <typename Edit> void editComboList(QComboBox *combo, Edit edit)
+{
+    const QString text = combo->currentText();
+    edit();
+    if (combo->currentText() != text)
+        combo->setEditText(text);
+}
+
+QColor colorOf(std::uint32_t couleur)
+{
+    return QColor(int(couleur & 0xFF), int((couleur >> 8) & 0xFF), int((couleur >> 16) & 0xFF));
+}
+
+std::uint32_t couleurOf(const QColor &color)
+{
+    return std::uint32_t(color.red()) | (std::uint32_t(color.green()) << 8) |
+           (std::uint32_t(color.blue()) << 16);
+}
+
+// Asks for a new percentage; a text that is no integer ends the handler with
+// the conversion error and the bar keeps its value.
+void askPercentage(PercentBar *gauge, const QString &prompt)
+{
+    const QString text = dialogs().inputBox(QStringLiteral("Donnez moi la nouvelle valeur"), prompt,
+                                            QString::number(gauge->progress()));
+    gauge->setProgress(strToInt(text.toStdString()));
+}
+
+} // namespace
+
+void TMainForm::TabSheetMatiereShow(QObject *)
+{
+    if (Catalogue.CatalogueCharge)
+        return;
+
+    const auto appended = [this](const TMatiere &matiere) {
+        editComboList(ComboBoxMatiere,
+                      [&] { ComboBoxMatiere->addItem(toQString(matiere.Reference)); });
+    };
+
+    editComboList(ComboBoxMatiere, [this] { ComboBoxMatiere->clear(); });
+    LoadResult loaded = Catalogue.loadCatalogue(CatalogueFileName, appended);
+    if (!loaded.opened) {
+        dialogs().messageDlg(MissingCatalogueText, MsgKind::Error, MsgButton::Ok);
+        if (OpenDialog->Filter.isEmpty())
+            OpenDialog->Filter = QStringLiteral("Fichiers de références de matière (*.ref)");
+        if (OpenDialog->DefaultExt.isEmpty())
+            OpenDialog->DefaultExt = QStringLiteral("ref");
+        if (OpenDialog->execute()) {
+            editComboList(ComboBoxMatiere, [this] { ComboBoxMatiere->clear(); });
+            // The chosen file's folder is now the working folder.
+            const QFileInfo chosen(OpenDialog->FileName);
+            const QString path = chosen.isAbsolute() ? chosen.filePath() : chosen.fileName();
+            loaded = Catalogue.loadCatalogue(
+                std::filesystem::path(QFile::encodeName(path).toStdString()), appended);
+        }
+    }
+
+    // After an empty or failed load slot 0 still holds whatever it last held.
+    ComboBoxMatiere->setEditText(toQString(Catalogue.Matieres[0].Reference));
+    ComboBoxMatiereChange(ComboBoxMatiere);
+
+    if (loaded.recordsNotRead > 0)
+        dialogs().messageDlg(QString::fromUtf8(TooManyMaterialsMessage), MsgKind::Error,
+                             MsgButton::Ok);
+}
+
+void TMainForm::ComboBoxMatiereChange(QObject *)
+{
+    const std::optional<int> found =
+        Catalogue.findMatiere(ComboBoxMatiere->currentText().toStdString());
+    if (!found)
+        return; // a name being typed: the page keeps what it shows
+    Catalogue.IndexMatiere = static_cast<std::uint8_t>(*found);
+    const TMatiere &matiere = Catalogue.Matieres[static_cast<std::size_t>(*found)];
+
+    MemoDescription->setLines(toQStringList(textToMemo(shortTextToUtf8(matiere.Description))));
+    MemoApplications->setLines(toQStringList(textToMemo(shortTextToUtf8(matiere.Applications))));
+    GaugeA->setProgress(matiere.PartA);
+    GaugeB->setProgress(matiere.PartB);
+    CheckBoxTransparent->setChecked(matiere.Transparent != 0);
+    RadioGroupAouB->setItemIndex(matiere.AEnHaut != 0 ? 0 : 1);
+    ShapeColor->setBrushColor(colorOf(matiere.Couleur));
+    // Runs EditChange nested: the number filter and the prism's volume.
+    setEditText(EditDensite, QString::fromStdString(realToStr(matiere.Densite)));
+}
+
+void TMainForm::setEditMode(bool on)
+{
+    MemoDescription->setReadOnly(!on);
+    MemoApplications->setReadOnly(!on);
+    EditDensite->setReadOnly(!on);
+    GroupBoxCouleur->setEnabled(on);
+    RadioGroupAouB->setEnabled(on);
+    LabelA->setEnabled(on);
+    LabelB->setEnabled(on);
+}
+
+void TMainForm::ButtonAjouterClick(QObject *)
+{
+    setEditMode(true);
+    Catalogue.addMatiere(newMatiere()); // refused when the table is full
+    editComboList(ComboBoxMatiere, [this] { ComboBoxMatiere->addItem(NewMatiereName); });
+    // A new material is not dropped at closing without the question.
+    Catalogue.CatalogueModifie = true;
+    ComboBoxMatiere->setEditText(NewMatiereName);
+    ComboBoxMatiereChange(ComboBoxMatiere);
+}
+
+void TMainForm::ButtonModifierClick(QObject *)
+{
+    setEditMode(true);
+    Catalogue.CatalogueModifie = true;
+}
+
+void TMainForm::ButtonEnregistrerClick(QObject *)
+{
+    const QString name = ComboBoxMatiere->currentText();
+
+    TMatiere matiere{};
+    setShortText(matiere.Reference, name.toStdString());
+    setShortText(matiere.Description, memoToText(toStdLines(MemoDescription->displayedLines())));
+    setShortText(matiere.Applications, memoToText(toStdLines(MemoApplications->displayedLines())));
+    matiere.PartA = static_cast<std::int8_t>(GaugeA->progress());
+    matiere.PartB = static_cast<std::int8_t>(GaugeB->progress());
+    matiere.Transparent = CheckBoxTransparent->isChecked() ? 1 : 0;
+    matiere.AEnHaut = RadioGroupAouB->itemIndex() == 0 ? 1 : 0;
+    matiere.Couleur = couleurOf(ShapeColor->brushColor());
+    matiere.Densite = strToReal(EditDensite->text().toStdString());
+
+    if (!Catalogue.hasCurrent()) {
+        // Refused before the list is touched: nothing changes, nothing is written.
+        Catalogue.storeMatiere(matiere);
+        return;
+    }
+    editComboList(ComboBoxMatiere,
+                  [&] { ComboBoxMatiere->setItemText(Catalogue.IndexMatiere, name); });
+    Catalogue.storeMatiere(matiere);
+    ComboBoxMatiereChange(ComboBoxMatiere);
+    // A file error ends the handler here: the table holds the record, the flag
+    // and the mode stay.
+    Catalogue.saveCatalogue();
+    Catalogue.CatalogueModifie = false;
+    setEditMode(false);
+}
+
+void TMainForm::ButtonSupprimerClick(QObject *)
+{
+    const QString question = QStringLiteral("Souhaitez-vous réellement supprimer le matériaux ") +
+                             ComboBoxMatiere->currentText() + QStringLiteral(" ?");
+    // Only Yes deletes: No, Escape and the close box keep the material.
+    if (dialogs().messageDlg(question, MsgKind::Confirmation, MsgButton::Yes | MsgButton::No) !=
+        MsgButton::Yes)
+        return;
+
+    const DeleteListChange change = Catalogue.deleteMatiere(); // refused with no current material
+    editComboList(ComboBoxMatiere, [&] {
+        const int last = ComboBoxMatiere->count() - 1;
+        if (change.renamedEntry)
+            ComboBoxMatiere->setItemText(*change.renamedEntry, ComboBoxMatiere->itemText(last));
+        ComboBoxMatiere->removeItem(last);
+    });
+
+    // The new current index may lie beyond the count: its slot keeps its old name.
+    ComboBoxMatiere->setEditText(toQString(Catalogue.Matieres[Catalogue.IndexMatiere].Reference));
+    ComboBoxMatiereChange(ComboBoxMatiere);
+}
+
+void TMainForm::LabelAClick(QObject *)
+{
+    askPercentage(GaugeA, QStringLiteral("Pourcentage de la part A"));
+}
+
+void TMainForm::LabelBClick(QObject *)
+{
+    askPercentage(GaugeB, QStringLiteral("Pourcentage de la part B"));
+}
+
+void TMainForm::ShapeColorMouseUp(QObject *, Qt::MouseButton)
+{
+    if (ColorDialog->execute())
+        ShapeColor->setBrushColor(ColorDialog->Color);
+}

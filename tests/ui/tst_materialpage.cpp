@@ -1,12 +1,644 @@
+// The material page on the real window: loading, selecting, creating, renaming,
+// deleting and saving materials, the percentages and the colour, and what the
+// catalogue file holds afterwards.
+#include "MainFixture.h"
+
+#include "Controls.h"
+#include "FileDialogs.h"
+#include "HandlerGuard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 
-// Placeholder until this suite is written; it fails so that it cannot pass unnoticed.
-class Placeholder : public QObject
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QByteArray bytesOf(const TMatiere &m)
+{
+    return QByteArray(reinterpret_cast<const char *>(&m), sizeof m);
+}
+
+// The stored characters of a short text, as bytes of code page 1252.
+QByteArray storedChars(const ShortText &text)
+{
+    return QByteArray(text.Chars, text.Length);
+}
+
+QString nameOf(const TMatiere &m)
+{
+    return QString::fromStdString(shortTextToUtf8(m.Reference));
+}
+
+QStringList namesOf(const std::vector<TMatiere> &records)
+{
+    QStringList names;
+    for (const TMatiere &m : records)
+        names.append(nameOf(m));
+    return names;
+}
+
+QStringList listOf(const QComboBox *combo)
+{
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries.append(combo->itemText(i));
+    return entries;
+}
+
+// One material per name, each with a density of its own (1.00, 2.00, ...).
+std::vector<TMatiere> materialsNamed(const QStringList &names)
+{
+    std::vector<TMatiere> materials;
+    for (const QString &name : names)
+        materials.push_back(material(name.toStdString(), double(materials.size() + 1), 50, 50));
+    return materials;
+}
+
+// One keystroke; QTest::keyClicks takes ASCII only.
+void typeChar(QWidget *widget, QChar c)
+{
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                        Qt::NoModifier);
+}
+
+// Replaces the drop-down's text by typing it key by key.
+void typeName(TMainForm *w, const QString &text)
+{
+    QLineEdit *edit = w->ComboBoxMatiere->lineEdit();
+    edit->clear(); // by the program: raises no change event
+    for (const QChar c : text)
+        typeChar(edit, c);
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void checkMode(const TMainForm *w, bool editing)
+{
+    QCOMPARE(w->MemoDescription->isReadOnly(), !editing);
+    QCOMPARE(w->MemoApplications->isReadOnly(), !editing);
+    QCOMPARE(w->EditDensite->isReadOnly(), !editing);
+    QCOMPARE(w->GroupBoxCouleur->isEnabled(), editing);
+    QCOMPARE(w->RadioGroupAouB->isEnabled(), editing);
+    QCOMPARE(w->LabelA->isEnabled(), editing);
+    QCOMPARE(w->LabelB->isEnabled(), editing);
+}
+
+QString boxText(const char *message)
+{
+    return errorBoxText(QString::fromUtf8(message));
+}
+
+const QString MissingFile =
+    QStringLiteral("Je ne peux pas trouver le fichier \"matiere.ref\" , indique le moi.");
+
+} // namespace
+
+class MaterialPageTest : public QObject
 {
     Q_OBJECT
+
+private:
+    std::unique_ptr<MainFixture> m_fixture;
+    TMainForm *w = nullptr;
+    QString m_immutable; // a file made immutable by the running test
+
+    MainFixture &f() { return *m_fixture; }
+    ScriptedDialogs &scripted() { return m_fixture->dialogs; }
+
+    void start(const std::vector<TMatiere> &materials)
+    {
+        f().writeCatalogue(materials);
+        w = f().start();
+    }
+
+    // Starts without a catalogue file and cancels the open-file dialog.
+    void startEmpty()
+    {
+        scripted().answerMessage(MsgButton::Ok);
+        scripted().answerOpenFile(std::nullopt);
+        w = f().start();
+        scripted().clearRecord();
+    }
+
+    void deleteShown(MsgButton answer = MsgButton::Yes)
+    {
+        scripted().answerMessage(answer);
+        click(w->ButtonSupprimer);
+    }
+
 private slots:
-    void notWrittenYet() { QFAIL("suite not written yet"); }
+    void init() { m_fixture = std::make_unique<MainFixture>(); }
+    void cleanup()
+    {
+        if (!m_immutable.isEmpty())
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_immutable});
+        m_immutable.clear();
+        const int unused = m_fixture ? scripted().unusedAnswers() : 0;
+        // Hidden before it is destroyed: the drop-down's focus-out pick must not
+        // reach a window that is half destroyed.
+        if (w)
+            w->hide();
+        w = nullptr;
+        m_fixture.reset();
+        QCOMPARE(unused, 0);
+    }
+
+    void startShowsFirstMaterialLocked()
+    {
+        start({material("Silicone", 1.25, 60, 40, false, "Souple. Dureté 20.", "Moules.",
+                        0x00563412, true),
+               material("Epoxy", 1.10, 100, 30)});
+        QVERIFY(scripted().messages.isEmpty());
+        QVERIFY(scripted().errors.isEmpty());
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"Silicone", "Epoxy"}));
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("Silicone"));
+        QCOMPARE(int(Catalogue.IndexMatiere), 0);
+        QVERIFY(Catalogue.CatalogueCharge);
+        QVERIFY(!Catalogue.CatalogueModifie);
+        QCOMPARE(w->MemoDescription->displayedLines(), QStringList({"Souple.", "Dureté 20."}));
+        QCOMPARE(w->MemoApplications->displayedLines(), QStringList({"Moules."}));
+        QCOMPARE(w->GaugeA->progress(), 60);
+        QCOMPARE(w->GaugeB->progress(), 40);
+        QVERIFY(w->CheckBoxTransparent->isChecked());
+        QCOMPARE(w->RadioGroupAouB->itemIndex(), 1);
+        QCOMPARE(w->ShapeColor->brushColor(), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(w->EditDensite->text(), QStringLiteral("1.25"));
+        checkMode(w, false);
+
+        // Locked: the labels and the shape ask nothing.
+        click(w->LabelA);
+        click(w->ShapeColor);
+        QVERIFY(scripted().inputs.isEmpty());
+        QVERIFY(scripted().colorRequests.isEmpty());
+
+        // A pick from the list shows that material.
+        w->ComboBoxMatiere->setCurrentIndex(1);
+        emit w->ComboBoxMatiere->activated(1);
+        QCOMPARE(int(Catalogue.IndexMatiere), 1);
+        QCOMPARE(w->EditDensite->text(), QStringLiteral("1.10"));
+        QCOMPARE(w->GaugeA->progress(), 100);
+        QCOMPARE(w->RadioGroupAouB->itemIndex(), 0);
+        QVERIFY(!w->CheckBoxTransparent->isChecked());
+        QCOMPARE(w->ShapeColor->brushColor(), QColor(Qt::white));
+        QVERIFY(w->MemoDescription->displayedLines().isEmpty());
+    }
+
+    void missingFileThenPick()
+    {
+        QDir(f().folder()).mkdir(QStringLiteral("autre"));
+        f().writeCatalogue(materialsNamed({"P", "Q"}), QStringLiteral("autre/base.ref"));
+        scripted().answerMessage(MsgButton::Ok);
+        scripted().answerOpenFile(f().path(QStringLiteral("autre/base.ref")));
+        w = f().start();
+
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, MissingFile);
+        QCOMPARE(scripted().messages[0].kind, MsgKind::Error);
+        QCOMPARE(scripted().messages[0].buttons, MsgButtons(MsgButton::Ok));
+        QCOMPARE(scripted().openFiles.size(), 1);
+        QCOMPARE(scripted().openFiles[0].filter,
+                 QStringLiteral("Fichiers de références de matière (*.ref)"));
+        QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+                 QFileInfo(f().path(QStringLiteral("autre"))).canonicalFilePath());
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"P", "Q"}));
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("P"));
+        QVERIFY(Catalogue.CatalogueCharge);
+
+        // The save goes to "matiere.ref" in the chosen folder.
+        click(w->ButtonEnregistrer);
+        QVERIFY(scripted().errors.isEmpty());
+        QCOMPARE(namesOf(f().readCatalogue(QStringLiteral("autre/matiere.ref"))),
+                 QStringList({"P", "Q"}));
+        QVERIFY(!QFile::exists(f().path(QStringLiteral("matiere.ref"))));
+    }
+
+    void missingFileThenCancel()
+    {
+        startEmpty();
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QString());
+        QCOMPARE(w->ComboBoxMatiere->count(), 0);
+        QVERIFY(!Catalogue.CatalogueCharge);
+        QCOMPARE(w->EditDensite->text(), QString());
+
+        click(w->ButtonAjouter);
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"New Réf."}));
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("New Réf."));
+        QCOMPARE(w->EditDensite->text(), QStringLiteral("0.00"));
+        QVERIFY(Catalogue.CatalogueModifie);
+        checkMode(w, true);
+
+        click(w->ButtonEnregistrer);
+        QVERIFY(scripted().errors.isEmpty());
+        const std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(bytesOf(saved[0]), bytesOf(newMatiere()));
+        QCOMPARE(storedChars(saved[0].Reference), QByteArray("New R\xE9"
+                                                             "f."));
+        QVERIFY(!Catalogue.CatalogueModifie);
+        checkMode(w, false);
+    }
+
+    void truncatedFile()
+    {
+        f().writeCatalogue(materialsNamed({"P", "Q", "R"}));
+        QVERIFY(QFile::resize(f().path(QStringLiteral("matiere.ref")), 2 * 784 + 100));
+        w = f().start();
+        QCOMPARE(scripted().errors, QStringList({"Read beyond end of file."}));
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"P", "Q"}));
+        // The load ended the handler before it showed a material.
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("Référence"));
+        QVERIFY(!Catalogue.CatalogueCharge);
+        QCOMPARE(int(Catalogue.NbMatieres), 2);
+    }
+
+    void fileBeyondCapacity()
+    {
+        std::vector<TMatiere> materials;
+        for (int i = 0; i < MaxMatieres + 1; ++i)
+            materials.push_back(material("M" + std::to_string(i), 1.0, 50, 50));
+        f().writeCatalogue(materials);
+        scripted().answerMessage(MsgButton::Ok);
+        w = f().start();
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, QString::fromUtf8(TooManyMaterialsMessage));
+        QCOMPARE(scripted().messages[0].kind, MsgKind::Error);
+        QCOMPARE(w->ComboBoxMatiere->count(), MaxMatieres);
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("M0"));
+
+        // A full table refuses "Nouveau".
+        click(w->ButtonAjouter);
+        QCOMPARE(scripted().errors, QStringList({boxText(CatalogueFullMessage)}));
+        QCOMPARE(w->ComboBoxMatiere->count(), MaxMatieres);
+        QCOMPARE(int(Catalogue.NbMatieres), MaxMatieres);
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("M0"));
+    }
+
+    // The current index after each keystroke, as digits.
+    void selectByTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("indices");
+        QTest::addColumn<QString>("density");
+        QTest::newRow("prefix names another material") << "Sil"
+                                                       << "001"
+                                                       << "2.00";
+        QTest::newRow("through the prefix to the longer name") << "Silicone"
+                                                               << "00111110"
+                                                               << "1.00";
+        QTest::newRow("on past a match keeps it current") << "Silx"
+                                                          << "0011"
+                                                          << "2.00";
+        QTest::newRow("case counts") << "pu"
+                                     << "00"
+                                     << "1.00";
+        QTest::newRow("exact name") << "PU"
+                                    << "02"
+                                    << "3.00";
+    }
+    void selectByTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, indices);
+        QFETCH(QString, density);
+        start(materialsNamed({"Silicone", "Sil", "PU"}));
+        QLineEdit *edit = w->ComboBoxMatiere->lineEdit();
+        edit->clear();
+        QString seen;
+        for (const QChar c : typed) {
+            typeChar(edit, c);
+            seen += QString::number(Catalogue.IndexMatiere);
+        }
+        QCOMPARE(seen, indices);
+        QCOMPARE(w->EditDensite->text(), density);
+        QCOMPARE(w->ComboBoxMatiere->currentText(), typed);
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"Silicone", "Sil", "PU"}));
+    }
+
+    void renameByTyping()
+    {
+        std::vector<TMatiere> materials = materialsNamed({"P", "Q", "R"});
+        setShortText(materials[1].Description, "Souple.");
+        start(materials);
+        typeName(w, QStringLiteral("Q"));
+        QCOMPARE(int(Catalogue.IndexMatiere), 1);
+        click(w->ButtonModifier);
+        QVERIFY(Catalogue.CatalogueModifie);
+        checkMode(w, true);
+
+        typeName(w, QStringLiteral("Quartz"));
+        QCOMPARE(int(Catalogue.IndexMatiere), 1);
+        QVERIFY(f().readCatalogue().size() == 3); // nothing written yet
+        click(w->ButtonEnregistrer);
+        QVERIFY(scripted().errors.isEmpty());
+
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"P", "Quartz", "R"}));
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("Quartz"));
+        QCOMPARE(int(Catalogue.IndexMatiere), 1);
+        QVERIFY(!Catalogue.CatalogueModifie);
+        checkMode(w, false);
+
+        TMatiere renamed = materials[1];
+        setShortText(renamed.Reference, "Quartz");
+        const std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(3));
+        QCOMPARE(bytesOf(saved[0]), bytesOf(materials[0]));
+        QCOMPARE(bytesOf(saved[1]), bytesOf(renamed));
+        QCOMPARE(bytesOf(saved[2]), bytesOf(materials[2]));
+    }
+
+    // The list shows the whole typed name; the record holds it as code page
+    // 1252, cut to 255 characters.
+    void savedName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("accents") << QStringLiteral("Époxy à 5 €")
+                                 << QByteArray("\xC9poxy \xE0 5 \x80");
+        QTest::newRow("not in code page 1252")
+            << QStringLiteral("Résine Ω") << QByteArray("R\xE9sine ?");
+        QTest::newRow("300 characters") << QString(300, u'n') << QByteArray(255, 'n');
+    }
+    void savedName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, stored);
+        start(materialsNamed({"P"}));
+        typeName(w, typed);
+        click(w->ButtonEnregistrer);
+        QVERIFY(scripted().errors.isEmpty());
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({typed}));
+        QCOMPARE(w->ComboBoxMatiere->currentText(), typed);
+        const std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(storedChars(saved[0].Reference), stored);
+    }
+
+    void nouveauTwice()
+    {
+        start(materialsNamed({"P"}));
+        click(w->ButtonAjouter);
+        click(w->ButtonAjouter);
+        QVERIFY(scripted().errors.isEmpty());
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"P", "New Réf.", "New Réf."}));
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("New Réf."));
+        QCOMPARE(int(Catalogue.NbMatieres), 3);
+        QCOMPARE(int(Catalogue.IndexMatiere), 2);
+        QVERIFY(Catalogue.CatalogueModifie);
+        checkMode(w, true);
+        QCOMPARE(namesOf(f().readCatalogue()), QStringList({"P"}));
+
+        // The name finds the later one.
+        typeName(w, QStringLiteral("P"));
+        QCOMPARE(int(Catalogue.IndexMatiere), 0);
+        typeName(w, QStringLiteral("New Réf."));
+        QCOMPARE(int(Catalogue.IndexMatiere), 2);
+    }
+
+    void deleteMaterial_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("index");
+        QTest::newRow("middle") << QStringList{"P", "Q", "R", "S"} << "Q"
+                                << QStringList{"P", "S", "R"} << "P" << 0;
+        QTest::newRow("last") << QStringList{"P", "Q", "R", "S"} << "S"
+                              << QStringList{"P", "Q", "R"} << "R" << 2;
+        QTest::newRow("first") << QStringList{"P", "Q", "R", "S"} << "P"
+                               << QStringList{"S", "Q", "R"} << "Q" << 1;
+        // Index 1 lies beyond the count; slot 1 still holds Q, whose name then
+        // selects slot 0.
+        QTest::newRow("first of two")
+            << QStringList{"P", "Q"} << "P" << QStringList{"Q"} << "Q" << 0;
+        // Slot 1 never held a material: its name is empty.
+        QTest::newRow("only") << QStringList{"P"} << "P" << QStringList{} << "" << 1;
+    }
+    void deleteMaterial()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, current);
+        QFETCH(QStringList, list);
+        QFETCH(QString, shown);
+        QFETCH(int, index);
+        start(materialsNamed(names));
+        typeName(w, current);
+        const QString density = w->EditDensite->text();
+
+        deleteShown();
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(
+            scripted().messages[0].text,
+            QStringLiteral("Souhaitez-vous réellement supprimer le matériaux %1 ?").arg(current));
+        QCOMPARE(scripted().messages[0].kind, MsgKind::Confirmation);
+        QCOMPARE(scripted().messages[0].buttons, MsgButton::Yes | MsgButton::No);
+        QVERIFY(scripted().errors.isEmpty());
+
+        QCOMPARE(listOf(w->ComboBoxMatiere), list);
+        QCOMPARE(w->ComboBoxMatiere->currentText(), shown);
+        QCOMPARE(int(Catalogue.IndexMatiere), index);
+        QCOMPARE(int(Catalogue.NbMatieres), int(list.size()));
+        for (int i = 0; i < list.size(); ++i)
+            QCOMPARE(nameOf(Catalogue.Matieres[std::size_t(i)]), list[i]);
+        if (list.isEmpty()) // the fields keep showing the deleted material
+            QCOMPARE(w->EditDensite->text(), density);
+        QVERIFY(Catalogue.CatalogueModifie);
+        checkMode(w, false);
+        QCOMPARE(namesOf(f().readCatalogue()), names);
+    }
+
+    void deleteNotConfirmed_data()
+    {
+        QTest::addColumn<MsgButton>("answer");
+        QTest::newRow("No, or Escape") << MsgButton::No;
+        QTest::newRow("close box") << MsgButton::Cancel;
+    }
+    void deleteNotConfirmed()
+    {
+        QFETCH(MsgButton, answer);
+        start(materialsNamed({"P", "Q"}));
+        deleteShown(answer);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"P", "Q"}));
+        QCOMPARE(int(Catalogue.NbMatieres), 2);
+        QCOMPARE(int(Catalogue.IndexMatiere), 0);
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("P"));
+        QVERIFY(!Catalogue.CatalogueModifie);
+    }
+
+    void refusedWithoutCurrent_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("only material deleted, save") << true << true;
+        QTest::newRow("only material deleted, delete") << true << false;
+        QTest::newRow("no catalogue, save") << false << true;
+        QTest::newRow("no catalogue, delete") << false << false;
+    }
+    void refusedWithoutCurrent()
+    {
+        QFETCH(bool, withFile);
+        QFETCH(bool, save);
+        if (withFile) {
+            start(materialsNamed({"P"}));
+            deleteShown();
+            scripted().clearRecord();
+        } else {
+            startEmpty();
+        }
+        QVERIFY(!Catalogue.hasCurrent());
+        const bool modified = Catalogue.CatalogueModifie;
+        typeName(w, QStringLiteral("Nom tapé"));
+
+        if (save) {
+            click(w->ButtonEnregistrer);
+            QCOMPARE(scripted().errors, QStringList({boxText(NoCurrentToStoreMessage)}));
+        } else {
+            deleteShown();
+            QCOMPARE(scripted().errors, QStringList({boxText(NoCurrentToDeleteMessage)}));
+        }
+        QCOMPARE(w->ComboBoxMatiere->count(), 0);
+        QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("Nom tapé"));
+        QCOMPARE(int(Catalogue.NbMatieres), 0);
+        QCOMPARE(Catalogue.CatalogueModifie, modified);
+        if (withFile)
+            QCOMPARE(namesOf(f().readCatalogue()), QStringList({"P"}));
+        else
+            QVERIFY(!QFile::exists(f().path(QStringLiteral("matiere.ref"))));
+    }
+
+    void percentage_data()
+    {
+        QTest::addColumn<bool>("partA");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("A 150 clamped") << true << "150" << 100 << "";
+        QTest::newRow("B -3 clamped") << false << "-3" << 0 << "";
+        QTest::newRow("A leading blank") << true << " 42" << 42 << "";
+        QTest::newRow("B hexadecimal") << false << "$1F" << 31 << "";
+        QTest::newRow("A trailing blank")
+            << true << "42 " << 60 << "'42 ' is not a valid integer value.";
+        QTest::newRow("B letters") << false << "abc" << 40 << "'abc' is not a valid integer value.";
+    }
+    void percentage()
+    {
+        QFETCH(bool, partA);
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        QFETCH(QString, error);
+        start({material("P", 1.0, 60, 40)});
+        click(w->ButtonModifier);
+        PercentBar *gauge = partA ? w->GaugeA : w->GaugeB;
+        PercentBar *other = partA ? w->GaugeB : w->GaugeA;
+        const int otherValue = other->progress();
+
+        scripted().answerInput(typed);
+        click(partA ? w->LabelA : w->LabelB);
+        QCOMPARE(scripted().inputs.size(), 1);
+        QCOMPARE(scripted().inputs[0].title, QStringLiteral("Donnez moi la nouvelle valeur"));
+        QCOMPARE(scripted().inputs[0].prompt, partA ? QStringLiteral("Pourcentage de la part A")
+                                                    : QStringLiteral("Pourcentage de la part B"));
+        QCOMPARE(scripted().inputs[0].text, QString::number(partA ? 60 : 40));
+        QCOMPARE(gauge->progress(), value);
+        QCOMPARE(other->progress(), otherValue);
+        QCOMPARE(scripted().errors, error.isEmpty() ? QStringList() : QStringList({error}));
+
+        click(w->ButtonEnregistrer);
+        const std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(int(partA ? saved[0].PartA : saved[0].PartB), value);
+    }
+
+    void colour()
+    {
+        start(materialsNamed({"P"}));
+        click(w->ButtonModifier);
+        scripted().answerColor(QColor(0x12, 0x34, 0x56));
+        click(w->ShapeColor);
+        QCOMPARE(w->ShapeColor->brushColor(), QColor(0x12, 0x34, 0x56));
+
+        // Cancelled: the shape keeps its colour; the dialog opened on the last
+        // colour it returned.
+        scripted().answerColor(std::nullopt);
+        click(w->ShapeColor);
+        QCOMPARE(w->ShapeColor->brushColor(), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(scripted().colorRequests,
+                 QList<QColor>({QColor(Qt::black), QColor(0x12, 0x34, 0x56)}));
+
+        click(w->ButtonEnregistrer);
+        const std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(saved[0].Couleur, std::uint32_t(0x00563412)); // red in the lowest byte
+    }
+
+    void descriptionRoundTrip()
+    {
+        start({material("P", 1.0, 50, 50, true, "Silicone souple. Dureté 20 Shore A.")});
+        QCOMPARE(w->MemoDescription->displayedLines(),
+                 QStringList({"Silicone souple.", "Dureté 20 Shore A."}));
+        click(w->ButtonEnregistrer);
+        const std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(storedChars(saved[0].Description),
+                 QByteArray("Silicone souple.Duret\xE9 20 Shore A."));
+        QCOMPARE(w->MemoDescription->displayedLines(),
+                 QStringList({"Silicone souple.", "Dureté 20 Shore A."}));
+    }
+
+    void wrappedLineComesBackWhole()
+    {
+        const QString line = QStringLiteral(
+            "Pour moules de grande taille et pour pièces de précision en petite série, "
+            "coulées sous vide dans des moules en silicone.");
+        start(materialsNamed({"P"}));
+        click(w->ButtonModifier);
+        w->MemoApplications->setPlainText(line);
+        QVERIFY2(w->MemoApplications->displayedLines().size() > 1, "the line does not wrap");
+        click(w->ButtonEnregistrer);
+        const std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(shortTextToUtf8(saved[0].Applications)), line);
+    }
+
+    void failedSaveKeepsFileFlagAndMode()
+    {
+        const std::vector<TMatiere> materials = materialsNamed({"P", "Q"});
+        start(materials);
+        click(w->ButtonModifier);
+        typeName(w, QStringLiteral("Pierre"));
+
+        const QString file = f().path(QStringLiteral("matiere.ref"));
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
+            QSKIP("chattr +i does not work on this filesystem");
+        m_immutable = file;
+
+        click(w->ButtonEnregistrer);
+        QCOMPARE(scripted().errors, QStringList({"File access denied."}));
+        const std::vector<TMatiere> onDisk = f().readCatalogue();
+        QCOMPARE(onDisk.size(), std::size_t(2));
+        QCOMPARE(bytesOf(onDisk[0]), bytesOf(materials[0]));
+        QCOMPARE(bytesOf(onDisk[1]), bytesOf(materials[1]));
+        // The table holds the record; the flag and the mode stay.
+        QCOMPARE(nameOf(Catalogue.Matieres[0]), QStringLiteral("Pierre"));
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"Pierre", "Q"}));
+        QVERIFY(Catalogue.CatalogueModifie);
+        checkMode(w, true);
+    }
 };
 
-QTEST_MAIN(Placeholder)
+QTEST_MAIN(MaterialPageTest)
 #include "tst_materialpage.moc"
