@@ -60,26 +60,18 @@ class PageFlowTest : public QObject
 private:
     std::unique_ptr<MainFixture> m_fixture;
     TMainForm *w = nullptr;
-    bool m_materialSetByTest = false;
 
     ScriptedDialogs &scripted() { return m_fixture->dialogs; }
 
     // Opens the window on a catalogue holding `first`, which the material page
-    // shows at start. Until that page shows it by itself, the test sets the
-    // fields as the page would.
+    // shows at start.
     void start(const TMatiere &first)
     {
         m_fixture->writeCatalogue({first, material("Autre", 2.0, 50, 50)});
         w = m_fixture->start();
-        const QString name = QString::fromStdString(shortTextToUtf8(first.Reference));
-        if (w->ComboBoxMatiere->currentText() != name) {
-            m_materialSetByTest = true;
-            w->ComboBoxMatiere->setEditText(name);
-            w->EditDensite->setText(QString::fromStdString(realToStr(first.Densite)));
-            w->GaugeA->setProgress(first.PartA);
-            w->GaugeB->setProgress(first.PartB);
-            w->RadioGroupAouB->setItemIndex(first.AEnHaut ? 0 : 1);
-        }
+        QCOMPARE(w->ComboBoxMatiere->currentText(),
+                 QString::fromStdString(shortTextToUtf8(first.Reference)));
+        QCOMPARE(w->EditDensite->text(), QString::fromStdString(realToStr(first.Densite)));
         QCOMPARE(w->PageControl->activePageIndex(), int(MaterialPage));
     }
     void startTypical(bool aOnTop = true) { start(material("Résine PU", 1.10, 60, 40, aOnTop)); }
@@ -105,17 +97,11 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_fixture = std::make_unique<MainFixture>();
-        m_materialSetByTest = false;
-    }
+    void init() { m_fixture = std::make_unique<MainFixture>(); }
     void cleanup()
     {
         // Every scripted answer was asked for.
         QCOMPARE(scripted().unusedAnswers(), 0);
-        if (m_materialSetByTest)
-            qWarning("the material page did not show the first material: the test set its fields");
         w = nullptr;
         m_fixture.reset();
     }
