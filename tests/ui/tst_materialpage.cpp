@@ -268,7 +268,7 @@ private slots:
     {
         std::vector<TMatiere> materials;
         for (int i = 0; i < MaxMatieres + 1; ++i)
-            materials.push_back(material("M" + std::to_string(i), 1.0, 50, 50));
+            materials.push_back(material(QStringLiteral("M%1").arg(i).toStdString(), 1.0, 50, 50));
         f().writeCatalogue(materials);
         scripted().answerMessage(MsgButton::Ok);
         w = f().start();
