@@ -10,13 +10,17 @@
 // What the entry filter of a number edit asks the edit to do.
 struct NumberCheck
 {
-    std::string Text;         // the text with every "," replaced by "."
-    int Caret = -1;           // caret offset in characters after the first replaced comma, -1 if none
-    int Beeps = 0;            // characters that are neither a digit nor "." nor ","
+    std::string Text; // the text with every "," replaced by "."
+    int Caret = -1;   // caret offset in characters after the first replaced comma, -1 if none
+    int Beeps = 0;    // characters that are neither a digit nor "." nor ","
     bool SelectWhole = false; // select the whole text so that the next key replaces it
 };
 
-enum class StepDirection { Up, Down };
+enum class StepDirection
+{
+    Up,
+    Down
+};
 
 // Reads a number text. Whatever the grammar does not accept reads as 0; a value
 // beyond the range of a double throws CalcError("Floating point overflow").

@@ -8,7 +8,12 @@
 #include <string_view>
 
 // Which sub-page of the volume page gives the volume, in sub-page order.
-enum class VolumeShape { Prisme, Cylindre, VolumeConnu };
+enum class VolumeShape
+{
+    Prisme,
+    Cylindre,
+    VolumeConnu
+};
 
 double prismVolume(double length, double width, double height);
 double cylinderVolume(double diameter, double height);
