@@ -280,6 +280,11 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
 
 TMainForm::~TMainForm()
 {
+    // The children outlive this part of the window by a moment: a focus change
+    // while they are destroyed (the drop-down picks the entry matching its text
+    // when it loses the focus) must not reach a handler of a half-destroyed form.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
     if (MainForm == this)
         MainForm = nullptr;
 }

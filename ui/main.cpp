@@ -11,9 +11,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // The title of the task-bar button and the caption of the error box.
+    // The title of the task-bar button and the caption of the error box. The
+    // display name is left unset: Qt would append it to every window's caption.
     QApplication::setApplicationName(QStringLiteral("Ovarel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ovarel"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/ovarel.png")));
     installFontSubstitutes();
@@ -26,6 +26,7 @@ int main(int argc, char *argv[])
     // Showing the window first runs the material page's show handler, which
     // loads the catalogue; the first activation then shows the splash.
     MainForm->show();
+    MainForm->activateWindow();
     const int result = app.exec();
 
     delete FormSplashScreen;

@@ -108,7 +108,7 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Ovarel")); }
+    void initTestCase() { QGuiApplication::setApplicationName(QStringLiteral("Ovarel")); }
 
     // --- page control
     void pageChange_data();
