@@ -59,6 +59,14 @@ template <typename Edit> void editComboList(QComboBox *combo, Edit edit)
         combo->setEditText(text);
 }
 
+// Sets the drop-down's text as the program does (no change event), showing the
+// beginning of a name too long for the box rather than its end.
+void setComboText(QComboBox *combo, const QString &text)
+{
+    combo->setEditText(text);
+    combo->lineEdit()->setCursorPosition(0);
+}
+
 QColor colorOf(std::uint32_t couleur)
 {
     return QColor(int(couleur & 0xFF), int((couleur >> 8) & 0xFF), int((couleur >> 16) & 0xFF));
@@ -110,7 +118,7 @@ void TMainForm::TabSheetMatiereShow(QObject *)
     }
 
     // After an empty or failed load slot 0 still holds whatever it last held.
-    ComboBoxMatiere->setEditText(toQString(Catalogue.Matieres[0].Reference));
+    setComboText(ComboBoxMatiere, toQString(Catalogue.Matieres[0].Reference));
     ComboBoxMatiereChange(ComboBoxMatiere);
 
     if (loaded.recordsNotRead > 0)
@@ -156,7 +164,7 @@ void TMainForm::ButtonAjouterClick(QObject *)
     editComboList(ComboBoxMatiere, [this] { ComboBoxMatiere->addItem(NewMatiereName); });
     // A new material is not dropped at closing without the question.
     Catalogue.CatalogueModifie = true;
-    ComboBoxMatiere->setEditText(NewMatiereName);
+    setComboText(ComboBoxMatiere, NewMatiereName);
     ComboBoxMatiereChange(ComboBoxMatiere);
 }
 
@@ -215,7 +223,8 @@ void TMainForm::ButtonSupprimerClick(QObject *)
     });
 
     // The new current index may lie beyond the count: its slot keeps its old name.
-    ComboBoxMatiere->setEditText(toQString(Catalogue.Matieres[Catalogue.IndexMatiere].Reference));
+    setComboText(ComboBoxMatiere,
+                 toQString(Catalogue.Matieres[Catalogue.IndexMatiere].Reference));
     ComboBoxMatiereChange(ComboBoxMatiere);
 }
 

@@ -45,6 +45,8 @@ bool askYesNo(const char *question, MsgKind kind, MsgButton answerThatGoesOn)
 class ResultLabels
 {
 public:
+    static constexpr std::size_t RecapLabelCount = 5;
+
     explicit ResultLabels(const std::array<QLabel *, 7> &labels) : m_labels(labels)
     {
         texts.RecapVol = read(0);
@@ -60,8 +62,13 @@ public:
         const std::array<const std::string *, 7> fields = {
             &texts.RecapVol,   &texts.RecapForme, &texts.RecapMatiere, &texts.RecapDensite,
             &texts.RecapPoids, &texts.ResSup,     &texts.ResInf};
-        for (std::size_t i = 0; i < m_labels.size(); ++i)
+        for (std::size_t i = 0; i < m_labels.size(); ++i) {
             m_labels[i]->setText(QString::fromStdString(*fields[i]));
+            // The five recap labels size themselves to their text; the two
+            // bowl labels have a fixed size.
+            if (i < RecapLabelCount)
+                m_labels[i]->adjustSize();
+        }
     }
     ResultLabels(const ResultLabels &) = delete;
     ResultLabels &operator=(const ResultLabels &) = delete;

@@ -165,6 +165,8 @@ private slots:
         QVERIFY(scripted().errors.isEmpty());
         QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"Silicone", "Epoxy"}));
         QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("Silicone"));
+        // A name set by the program shows from its beginning.
+        QCOMPARE(w->ComboBoxMatiere->lineEdit()->cursorPosition(), 0);
         QCOMPARE(int(Catalogue.IndexMatiere), 0);
         QVERIFY(Catalogue.CatalogueCharge);
         QVERIFY(!Catalogue.CatalogueModifie);

@@ -141,6 +141,11 @@ private slots:
                                       upper,
                                       lower};
         QCOMPARE(resultLabels(), expected);
+        // The recap labels grow with their text: none is cut off.
+        for (QLabel *label : {w->LabelRecapVol, w->LabelRecapForme, w->LabelRecapMatiere,
+                              w->LabelRecapDensite, w->LabelRecapPoids})
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->objectName()));
         QVERIFY(scripted().messages.isEmpty());
         QVERIFY(scripted().errors.isEmpty());
     }
