@@ -1,6 +1,8 @@
 #include "NumberText.h"
 #include "CalcError.h"
 
+#include "CalcTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,23 +13,6 @@
 #include <string>
 
 namespace {
-
-// The name of a row, as GoogleTest wants it.
-template <class Case> std::string rowName(const testing::TestParamInfo<Case> &info)
-{
-    return info.param.Name;
-}
-
-// Expects `call` to throw CalcError with exactly `message`.
-template <class F> void expectCalcError(F call, const std::string &message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no CalcError, expected \"" << message << "\"";
-    } catch (const CalcError &error) {
-        EXPECT_EQ(error.what(), message);
-    }
-}
 
 // ---------------------------------------------------------------- strToReal
 

@@ -2,6 +2,8 @@
 #include "CalcError.h"
 #include "NumberText.h"
 
+#include "CalcTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,21 +11,6 @@
 #include <string>
 
 namespace {
-
-template <class Case> std::string rowName(const testing::TestParamInfo<Case> &info)
-{
-    return info.param.Name;
-}
-
-template <class F> void expectCalcError(F call, const std::string &message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no CalcError, expected \"" << message << "\"";
-    } catch (const CalcError &error) {
-        EXPECT_EQ(error.what(), message);
-    }
-}
 
 // ---------------------------------------------------------------- volumes
 

@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "FileDialogs.h"
 #include "HandlerGuard.h"
+#include "ImmutableFlag.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -113,7 +113,7 @@ class MaterialPageTest : public QObject
 private:
     std::unique_ptr<MainFixture> m_fixture;
     TMainForm *w = nullptr;
-    QString m_immutable; // a file made immutable by the running test
+    std::unique_ptr<ImmutableFlag> m_immutable; // a file made immutable by the running test
 
     MainFixture &f() { return *m_fixture; }
     ScriptedDialogs &scripted() { return m_fixture->dialogs; }
@@ -143,9 +143,7 @@ private slots:
     void init() { m_fixture = std::make_unique<MainFixture>(); }
     void cleanup()
     {
-        if (!m_immutable.isEmpty())
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_immutable});
-        m_immutable.clear();
+        m_immutable.reset();
         const int unused = m_fixture ? scripted().unusedAnswers() : 0;
         // Hidden before it is destroyed: the drop-down's focus-out pick must not
         // reach a window that is half destroyed.
@@ -624,9 +622,9 @@ private slots:
         typeName(w, QStringLiteral("Pierre"));
 
         const QString file = f().path(QStringLiteral("matiere.ref"));
-        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
-            QSKIP("chattr +i does not work on this filesystem");
-        m_immutable = file;
+        m_immutable = std::make_unique<ImmutableFlag>(QFile::encodeName(file).toStdString());
+        if (!m_immutable->ok())
+            QSKIP("the file system cannot make a file immutable");
 
         click(w->ButtonEnregistrer);
         QCOMPARE(scripted().errors, QStringList({"File access denied."}));

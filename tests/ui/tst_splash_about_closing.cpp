@@ -1,6 +1,7 @@
 // The splash window, the About box, the first activation and the closing question.
 
 #include "About.h"
+#include "ImmutableFlag.h"
 #include "Main.h"
 #include "MainFixture.h"
 #include "SplashScreen.h"
@@ -14,10 +15,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,47 +33,6 @@ QByteArray fileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Makes a file immutable for its lifetime: even root can then neither write,
-// replace nor remove it.
-class ImmutableFile
-{
-public:
-    explicit ImmutableFile(const QString &path) : m_path(QFile::encodeName(path))
-    {
-        m_ok = setImmutable(true);
-    }
-    ~ImmutableFile() { release(); }
-    ImmutableFile(const ImmutableFile &) = delete;
-    ImmutableFile &operator=(const ImmutableFile &) = delete;
-
-    bool ok() const { return m_ok; }
-    void release()
-    {
-        if (m_ok)
-            setImmutable(false);
-        m_ok = false;
-    }
-
-private:
-    bool setImmutable(bool on)
-    {
-        const int fd = ::open(m_path.constData(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
-
-    QByteArray m_path;
-    bool m_ok = false;
-};
 
 const QString ClosingQuestion =
     QStringLiteral("Le fichier des Matières a été modifié, voulez-vous enregistrer ?");
@@ -507,7 +463,7 @@ void TestSplashAboutClosing::closingYesOnUnwritableFileKeepsWindowAndAsksAgain()
     const QByteArray before = fileBytes(file);
     editDensity(w, QStringLiteral("2.50"));
 
-    ImmutableFile locked(file);
+    ImmutableFlag locked(QFile::encodeName(file).toStdString());
     if (!locked.ok())
         QSKIP("the file system cannot make a file immutable");
     f.dialogs.answerMessage(MsgButton::Yes);
