@@ -5,11 +5,13 @@
 
 #include "Main.h"
 
+#include "About.h"
 #include "Controls.h"
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "HandlerGuard.h"
 #include "PageControl.h"
+#include "SplashScreen.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -47,6 +49,23 @@ void resetModuleState()
     VolumeRetenu.clear();
     FormeRetenue.clear();
     PremiereActivation = true;
+}
+
+void createWindows()
+{
+    MainForm = new TMainForm;
+    AboutBox = new TAboutBox;
+    FormSplashScreen = new TFormSplashScreen;
+}
+
+void destroyWindows()
+{
+    delete FormSplashScreen;
+    FormSplashScreen = nullptr;
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete MainForm;
+    MainForm = nullptr;
 }
 
 namespace {

@@ -43,6 +43,12 @@ extern bool PremiereActivation;
 // tests do, as they open the window many times in one process.
 void resetModuleState();
 
+// Creates the program's three windows, hidden, in this order: MainForm, AboutBox,
+// FormSplashScreen (whose timer starts counting then).
+void createWindows();
+// Destroys the three windows; their references become null.
+void destroyWindows();
+
 class TMainForm : public QWidget
 {
     Q_OBJECT

@@ -1,9 +1,7 @@
 // The program's entry: the application, its three windows, the event loop.
 
 #include "Main.h"
-#include "About.h"
 #include "Fonts.h"
-#include "SplashScreen.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,9 +17,7 @@ int main(int argc, char *argv[])
     installFontSubstitutes();
 
     // Created in this order, all hidden; the splash's timer starts counting now.
-    MainForm = new TMainForm;
-    AboutBox = new TAboutBox;
-    FormSplashScreen = new TFormSplashScreen;
+    createWindows();
 
     // Showing the window first runs the material page's show handler, which
     // loads the catalogue; the first activation then shows the splash.
@@ -29,11 +25,6 @@ int main(int argc, char *argv[])
     MainForm->activateWindow();
     const int result = app.exec();
 
-    delete FormSplashScreen;
-    FormSplashScreen = nullptr;
-    delete AboutBox;
-    AboutBox = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
+    destroyWindows();
     return result;
 }

@@ -1,8 +1,6 @@
 #include "MainFixture.h"
 
-#include "About.h"
 #include "CatalogueFile.h"
-#include "SplashScreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,12 +47,7 @@ MainFixture::MainFixture()
 
 MainFixture::~MainFixture()
 {
-    delete FormSplashScreen;
-    FormSplashScreen = nullptr;
-    delete AboutBox;
-    AboutBox = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
+    destroyWindows();
     resetModuleState();
     QDir::setCurrent(m_previousFolder);
 }
@@ -84,9 +77,7 @@ std::vector<TMatiere> MainFixture::readCatalogue(const QString &fileName) const
 
 TMainForm *MainFixture::start()
 {
-    MainForm = new TMainForm;
-    AboutBox = new TAboutBox;
-    FormSplashScreen = new TFormSplashScreen;
+    createWindows();
 
     MainForm->show();
     if (!QTest::qWaitForWindowExposed(MainForm))
