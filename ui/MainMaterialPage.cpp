@@ -103,10 +103,6 @@ void TMainForm::TabSheetMatiereShow(QObject *)
     LoadResult loaded = Catalogue.loadCatalogue(CatalogueFileName, appended);
     if (!loaded.opened) {
         dialogs().messageDlg(MissingCatalogueText, MsgKind::Error, MsgButton::Ok);
-        if (OpenDialog->Filter.isEmpty())
-            OpenDialog->Filter = QStringLiteral("Fichiers de références de matière (*.ref)");
-        if (OpenDialog->DefaultExt.isEmpty())
-            OpenDialog->DefaultExt = QStringLiteral("ref");
         if (OpenDialog->execute()) {
             editComboList(ComboBoxMatiere, [this] { ComboBoxMatiere->clear(); });
             // The chosen file's folder is now the working folder.
