@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots from the real program under Xvfb.
+#
+#     tools/screenshots/take_screenshots.sh [build/ui/ovarel] [docs/screenshots]
+#
+# Needs xvfb, xdotool and imagemagick (apt-get install xvfb xdotool imagemagick).
+# Runs the program in a temporary folder holding the starter catalogue and
+# drives it with the mouse and keyboard.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+exe="$(realpath "${1:-$here/build/ui/ovarel}")"
+out="$(realpath -m "${2:-$here/docs/screenshots}")"
+mkdir -p "$out"
+work="$(mktemp -d)"
+cp "$here/data/matiere.ref" "$work/"
+
+if [ -z "${OVAREL_IN_XVFB:-}" ]; then
+  OVAREL_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$exe" "$out"
+fi
+
+cd "$work"
+"$exe" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+
+shot() { # name window-id
+  import -window "$2" "$out/$1.png"
+}
+window() { xdotool search --sync --name "$1" | head -1; }
+
+sleep 2
+shot splash "$(window FormSplashScreen)"
+sleep 4 # the splash closes at the timer's first tick
+main="$(window "Calcul des parts")"
+eval "$(xdotool getwindowgeometry --shell "$main")" # X, Y of the main window
+# Positions below are in the main window, at its initial size.
+click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.5; }
+typein() { xdotool mousemove $((X + $1)) $((Y + $2)) click --repeat 3 1; xdotool key ctrl+a; xdotool type "$3"; }
+
+shot material "$main"
+click 100 16                         # "1. Calcul du Volume"
+shot volume-connu "$main"
+click 40 52                          # "Prisme"
+typein 218 213 120; typein 666 325 40; typein 170 485 85
+xdotool mousemove 0 0; sleep 1       # no tooltip in the picture
+shot volume-prisme "$main"
+click 130 52                         # "Cylindre"
+typein 106 189 60; typein 570 389 90
+xdotool mousemove 0 0; sleep 1
+shot volume-cylindre "$main"
+click 40 52                          # back to "Prisme", whose volume is carried on
+click 490 16                         # "3. Résultat"
+xdotool mousemove 0 0; sleep 0.5
+shot result "$main"
+click 493 542                        # "&À Propos"
+shot about "$(window '^About$')"
