@@ -219,8 +219,7 @@ void TMainForm::ButtonSupprimerClick(QObject *)
     });
 
     // The new current index may lie beyond the count: its slot keeps its old name.
-    setComboText(ComboBoxMatiere,
-                 toQString(Catalogue.Matieres[Catalogue.IndexMatiere].Reference));
+    setComboText(ComboBoxMatiere, toQString(Catalogue.Matieres[Catalogue.IndexMatiere].Reference));
     ComboBoxMatiereChange(ComboBoxMatiere);
 }
 

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QtTest>
 
-
 namespace {
 
 // A splash period short enough for a test to see a few ticks.

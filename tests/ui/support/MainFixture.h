@@ -38,7 +38,8 @@ public:
     void writeCatalogue(const std::vector<TMatiere> &materials,
                         const QString &fileName = QStringLiteral("matiere.ref"));
     // The records of "matiere.ref" in the working folder as they are on disk.
-    std::vector<TMatiere> readCatalogue(const QString &fileName = QStringLiteral("matiere.ref")) const;
+    std::vector<TMatiere>
+    readCatalogue(const QString &fileName = QStringLiteral("matiere.ref")) const;
 
     // Creates MainForm, AboutBox and FormSplashScreen, then shows the main
     // window as the program does and waits until it is exposed and active.
