@@ -1,13 +1,15 @@
 #include "SplashScreen.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 TFormSplashScreen *FormSplashScreen = nullptr;
 
@@ -15,48 +17,6 @@ namespace {
 
 constexpr int ClientWidth = 792;
 constexpr int ClientHeight = 586;
-
-// The splash's own show and key steps, kept beside the window so that its class
-// stays as its layout describes it: it is centred on the desktop each time it is
-// shown, and Escape does not close it (only its timer does).
-class SplashBehaviour : public QObject
-{
-public:
-    explicit SplashBehaviour(QWidget *splash) : QObject(splash), m_splash(splash)
-    {
-        splash->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != m_splash)
-            return false;
-        if (event->type() == QEvent::Show) {
-            centreOnDesktop();
-        } else if (event->type() == QEvent::KeyPress) {
-            if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    // The desktop is the area of all monitors; a splash larger than it is
-    // pinned to its top-left corner.
-    void centreOnDesktop()
-    {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        const QRect desktop = screen->virtualGeometry();
-        const int left = std::max(0, (desktop.width() - ClientWidth) / 2);
-        const int top = std::max(0, (desktop.height() - ClientHeight) / 2);
-        m_splash->move(left, top);
-    }
-
-    QWidget *m_splash;
-};
 
 } // namespace
 
@@ -80,8 +40,6 @@ TFormSplashScreen::TFormSplashScreen(QWidget *parent, int interval)
     Image1->setGeometry(22, 16, picture.isNull() ? 750 : picture.width(),
                         picture.isNull() ? 550 : picture.height());
 
-    new SplashBehaviour(this);
-
     // The timer runs from the window's creation for the whole run: the splash
     // stays on screen only for what is left of the running period.
     Timer1 = new QTimer(this);
@@ -98,4 +56,24 @@ void TFormSplashScreen::Timer1Timer(QObject *Sender)
 {
     Q_UNUSED(Sender);
     close();
+}
+
+// Centred on the desktop (the area of all monitors) each time it is shown; a
+// splash larger than the desktop is pinned to its top-left corner.
+void TFormSplashScreen::showEvent(QShowEvent *event)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->virtualGeometry();
+        move(std::max(0, (desktop.width() - ClientWidth) / 2),
+             std::max(0, (desktop.height() - ClientHeight) / 2));
+    }
+    QDialog::showEvent(event);
+}
+
+// Only the timer closes the splash: Escape does nothing.
+void TFormSplashScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel))
+        return;
+    QDialog::keyPressEvent(event);
 }

@@ -21,6 +21,10 @@ public:
     QTimer *Timer1;
 
     void Timer1Timer(QObject *Sender);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 extern TFormSplashScreen *FormSplashScreen;
