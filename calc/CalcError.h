@@ -15,4 +15,5 @@ namespace calcmsg {
 inline constexpr const char *Overflow = "Floating point overflow";
 inline constexpr const char *DivisionByZero = "Floating point division by zero";
 inline constexpr const char *InvalidOperation = "Invalid floating point operation";
+inline constexpr const char *IntegerOverflow = "Integer overflow";
 } // namespace calcmsg

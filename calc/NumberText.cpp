@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace {
 
@@ -156,10 +155,11 @@ std::string realToStr(double x)
 {
     const bool negative = std::signbit(x);
     const double m = std::fabs(x);
+    // The program's arithmetic never makes these; should one come, it is an error.
     if (std::isnan(x))
-        return "Nan";
+        throw CalcError(calcmsg::InvalidOperation);
     if (std::isinf(x))
-        return negative ? "-Inf" : "+Inf";
+        throw CalcError(calcmsg::Overflow);
 
     std::string integer, fraction;
     exactDigits(m, integer, fraction);

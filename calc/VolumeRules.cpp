@@ -72,7 +72,7 @@ PartsInGrams splitParts(double weight, int percentA, int percentB)
 {
     const long long sum = static_cast<long long>(percentA) + percentB;
     if (sum > std::numeric_limits<int>::max() || sum < std::numeric_limits<int>::min())
-        throw CalcError("Integer overflow");
+        throw CalcError(calcmsg::IntegerOverflow);
     const double whole = checked::div(weight, static_cast<double>(sum) / 100.0);
     return {checked::mul(percentA / 100.0, whole), checked::mul(percentB / 100.0, whole)};
 }

@@ -1,5 +1,5 @@
-#include "NumberText.h"
 #include "CalcError.h"
+#include "NumberText.h"
 
 #include "CalcTestSupport.h"
 
@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LargeExactTie", 1000.125, "1000.13"},
         WriteCase{"LargeBelowTie", std::nextafter(1000.125, 0.0), "1000.12"},
         WriteCase{"CarryIntoIntegers", 9.999, "10.00"}, WriteCase{"Million", 1e6, "1000000.00"},
-        WriteCase{"Just below 0.005", std::nextafter(0.005, 0.0), "0.01"},
+        WriteCase{"JustBelowTieAt0_005", std::nextafter(0.005, 0.0), "0.01"},
         WriteCase{"BelowSixteenLastDouble", std::nextafter(16.0, 0.0), "16.00"},
         WriteCase{"Sixteen", 16.0, "16.00"},
         // 16 integer digits: the 18 kept digits end at the second decimal, rounded half up.
@@ -171,13 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ThreeDigitExponent", 1.5e300, " 1.5E+0300"},
         WriteCase{"LargestDouble", DBL_MAX, " 1.8E+0308"},
         WriteCase{"LargestDoubleNegative", -DBL_MAX, "-1.8E+0308"}),
-    [](const testing::TestParamInfo<WriteCase> &info) {
-        std::string name = info.param.Name;
-        for (char &c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    rowName<WriteCase>);
+
+// Infinities and NaN never reach a text: they are the arithmetic's errors.
+TEST(RealToStrTest, NonFiniteValuesAreErrors)
+{
+    expectCalcError([] { realToStr(std::numeric_limits<double>::quiet_NaN()); },
+                    calcmsg::InvalidOperation);
+    expectCalcError([] { realToStr(std::numeric_limits<double>::infinity()); }, calcmsg::Overflow);
+    expectCalcError([] { realToStr(-std::numeric_limits<double>::infinity()); }, calcmsg::Overflow);
+}
 
 // ---------------------------------------------------------------- checkNumberEdit
 
