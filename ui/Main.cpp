@@ -396,6 +396,14 @@ void TMainForm::buildMaterialPage()
     ComboBoxMatiere->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxMatiere->setCompleter(nullptr);
     ComboBoxMatiere->setDuplicatesEnabled(true);
+    // An editable QComboBox picks the entry matching its text by itself when its
+    // edit loses the focus or gets Enter, and reports that as a pick: that would
+    // show the stored material over what the user was typing. Only the user's
+    // picks from the list (and the arrow keys and wheel) count as picks here.
+    QObject::disconnect(ComboBoxMatiere->lineEdit(), &QLineEdit::editingFinished, ComboBoxMatiere,
+                        nullptr);
+    QObject::disconnect(ComboBoxMatiere->lineEdit(), &QLineEdit::returnPressed, ComboBoxMatiere,
+                        nullptr);
     ComboBoxMatiere->setEditText(QStringLiteral("Référence"));
     ComboBoxMatiere->setGeometry(32, 24, 145, 27);
 

@@ -614,6 +614,36 @@ private slots:
         QCOMPARE(QString::fromStdString(shortTextToUtf8(saved[0].Applications)), line);
     }
 
+    // Leaving the drop-down, or Enter in it, is no pick: Qt would otherwise pick
+    // the entry matching the text and show the stored material over the fields
+    // being filled in.
+    void leavingDropDownKeepsTheFields_data()
+    {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("focus leaves") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void leavingDropDownKeepsTheFields()
+    {
+        QFETCH(bool, enter);
+        start(materialsNamed({"P", "Q"}));
+        click(w->ButtonAjouter);
+        w->EditDensite->setFocus();
+        w->EditDensite->selectAll();
+        QTest::keyClicks(w->EditDensite, "1.5");
+        w->MemoDescription->setFocus();
+        QTest::keyClicks(w->MemoDescription, "Souple.");
+
+        w->ComboBoxMatiere->setFocus();
+        if (enter)
+            QTest::keyClick(w->ComboBoxMatiere->lineEdit(), Qt::Key_Return);
+        w->ButtonEnregistrer->setFocus();
+
+        QCOMPARE(w->EditDensite->text(), QStringLiteral("1.5"));
+        QCOMPARE(w->MemoDescription->displayedLines(), QStringList({"Souple."}));
+        QCOMPARE(int(Catalogue.IndexMatiere), 2);
+    }
+
     void failedSaveKeepsFileFlagAndMode()
     {
         const std::vector<TMatiere> materials = materialsNamed({"P", "Q"});
