@@ -146,6 +146,7 @@ private slots:
     void colorShapeAndClickLabel();
     void radioGroup();
     void memoDisplayedLines();
+    void memoKeys();
     void fonts();
 
     // --- owned dialogs and the scripted seam
@@ -792,6 +793,29 @@ void TestPlatform::memoDisplayedLines()
     Memo memo;
     QCOMPARE(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+// Tab leaves an editable memo, and a line broken with Shift+Enter comes back as
+// two lines without the break's own character (code page 1252 has none for it).
+void TestPlatform::memoKeys()
+{
+    QWidget window;
+    auto *memo = new Memo(&window);
+    auto *next = new QLineEdit(&window);
+    memo->setGeometry(0, 0, 200, 100);
+    next->setGeometry(0, 110, 200, 25);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("Un"));
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(memo, QStringLiteral("Deux"));
+    QCOMPARE(memo->displayedLines(), QStringList({QStringLiteral("Un"), QStringLiteral("Deux")}));
+
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
+    QVERIFY(!memo->toPlainText().contains(QLatin1Char('\t')));
 }
 
 void TestPlatform::fonts()

@@ -212,6 +212,8 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next control, as in every field of the window.
+    setTabChangesFocus(true);
 }
 
 QStringList Memo::displayedLines() const
@@ -242,7 +244,12 @@ QStringList Memo::displayedLines() const
         }
         for (int i = 0; i < textLayout->lineCount(); ++i) {
             const QTextLine line = textLayout->lineAt(i);
-            lines.append(text.mid(line.textStart(), line.textLength()));
+            QString piece = text.mid(line.textStart(), line.textLength());
+            // Shift+Enter breaks a line with U+2028, which ends that line's
+            // piece; it is a line break, not a character of the text.
+            if (piece.endsWith(QChar::LineSeparator))
+                piece.chop(1);
+            lines.append(piece);
         }
     }
     if (!lines.isEmpty() && lines.last().isEmpty())
