@@ -34,10 +34,7 @@ void TMainForm::FormCloseQuery(QObject *Sender, bool &CanClose)
         MsgKind::Warning, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
     switch (answer) {
     case MsgButton::Yes:
-        // Refused until the save has returned, whoever reads CanClose after an error.
-        CanClose = false;
         ButtonEnregistrerClick(Sender);
-        CanClose = true;
         break;
     case MsgButton::No:
         break;

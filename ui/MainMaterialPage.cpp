@@ -185,11 +185,9 @@ void TMainForm::ButtonEnregistrerClick(QObject *)
     matiere.Couleur = couleurOf(ShapeColor->brushColor());
     matiere.Densite = strToReal(EditDensite->text().toStdString());
 
-    if (!Catalogue.hasCurrent()) {
-        // Refused before the list is touched: nothing changes, nothing is written.
-        Catalogue.storeMatiere(matiere);
-        return;
-    }
+    // Refused before the list is touched: nothing changes, nothing is written.
+    if (!Catalogue.hasCurrent())
+        throw CatalogueError(NoCurrentToStoreMessage);
     editComboList(ComboBoxMatiere,
                   [&] { ComboBoxMatiere->setItemText(Catalogue.IndexMatiere, name); });
     Catalogue.storeMatiere(matiere);

@@ -4,7 +4,6 @@
 #include "Fonts.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -13,7 +12,6 @@ int main(int argc, char *argv[])
     // display name is left unset: Qt would append it to every window's caption.
     QApplication::setApplicationName(QStringLiteral("Ovarel"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/ovarel.png")));
     installFontSubstitutes();
 
     // Created in this order, all hidden; the splash's timer starts counting now.

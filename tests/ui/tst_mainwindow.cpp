@@ -26,20 +26,20 @@
 
 namespace {
 
-struct FontSpec
+struct ExpectedFont
 {
     QString face;
     int pixelSize = 0;
     bool bold = false;
 };
 
-const FontSpec PageFont{QStringLiteral("Bookman Old Style"), 16, true};
-const FontSpec VolumeFont{QStringLiteral("Bookman Old Style"), 16, true};
-const FontSpec ValueFont{QStringLiteral("Arial"), 16, false};
-const FontSpec DensityFont{QStringLiteral("Arial"), 16, true};
-const FontSpec SmallBoldFont{QStringLiteral("MS Sans Serif"), 11, true};
-const FontSpec SmallFont{QStringLiteral("MS Sans Serif"), 11, false};
-const FontSpec NoText{}; // no font of interest (dialogs)
+const ExpectedFont PageFont{QStringLiteral("Bookman Old Style"), 16, true};
+const ExpectedFont VolumeFont{QStringLiteral("Bookman Old Style"), 16, true};
+const ExpectedFont ValueFont{QStringLiteral("Arial"), 16, false};
+const ExpectedFont DensityFont{QStringLiteral("Arial"), 16, true};
+const ExpectedFont SmallBoldFont{QStringLiteral("MS Sans Serif"), 11, true};
+const ExpectedFont SmallFont{QStringLiteral("MS Sans Serif"), 11, false};
+const ExpectedFont NoText{}; // no font of interest (dialogs)
 
 // How a control's size is checked.
 enum Sizing
@@ -105,7 +105,7 @@ QString focusName(const QWidget *widget)
 
 } // namespace
 
-Q_DECLARE_METATYPE(FontSpec)
+Q_DECLARE_METATYPE(ExpectedFont)
 Q_DECLARE_METATYPE(Sizing)
 
 class TestMainWindow : public QObject
@@ -152,12 +152,12 @@ void TestMainWindow::controls_data()
     QTest::addColumn<Sizing>("sizing");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");
-    QTest::addColumn<FontSpec>("font");
+    QTest::addColumn<ExpectedFont>("font");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("readOnly");
 
     auto row = [](const char *name, const char *kind, const char *parent, QRect geometry,
-                  Sizing sizing, const QString &text, const FontSpec &font, bool enabled = true,
+                  Sizing sizing, const QString &text, const ExpectedFont &font, bool enabled = true,
                   int readOnly = -1, const QString &hint = {}) {
         QTest::newRow(name) << QString::fromLatin1(name) << QByteArray(kind)
                             << QString::fromLatin1(parent) << geometry << sizing << text << hint
@@ -314,7 +314,7 @@ void TestMainWindow::controls()
     QFETCH(Sizing, sizing);
     QFETCH(QString, text);
     QFETCH(QString, hint);
-    QFETCH(FontSpec, font);
+    QFETCH(ExpectedFont, font);
     QFETCH(bool, enabled);
     QFETCH(int, readOnly);
 
