@@ -4,11 +4,11 @@ LoadResult TCatalogueTable::loadCatalogue(const std::filesystem::path &path,
                                           const std::function<void(const TMatiere &)> &appended)
 {
     NbMatieres = 0;
-    int notRead = 0;
+    Surplus.clear();
     const bool opened = readCatalogueFile(path, [&](const TMatiere &m) {
         // The count is 8-bit: a 256th material would wrap it to 0.
         if (NbMatieres == MaxMatieres) {
-            ++notRead;
+            Surplus.push_back(m);
             return;
         }
         Matieres[NbMatieres] = m;
@@ -19,7 +19,7 @@ LoadResult TCatalogueTable::loadCatalogue(const std::filesystem::path &path,
     if (!opened)
         return {};
     CatalogueCharge = true;
-    return {true, notRead};
+    return {true, static_cast<int>(Surplus.size())};
 }
 
 std::optional<int> TCatalogueTable::findMatiere(std::string_view nameUtf8) const
@@ -67,5 +67,7 @@ DeleteListChange TCatalogueTable::deleteMatiere()
 
 void TCatalogueTable::saveCatalogue(const std::filesystem::path &path) const
 {
-    writeCatalogueFile(std::span<const TMatiere>(Matieres.data(), NbMatieres), path);
+    std::vector<TMatiere> records(Matieres.begin(), Matieres.begin() + NbMatieres);
+    records.insert(records.end(), Surplus.begin(), Surplus.end());
+    writeCatalogueFile(records, path);
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 // A refused operation (no current material, full table); the message is French
 // and is shown to the user as it stands.
@@ -35,13 +36,14 @@ inline constexpr const char *NoCurrentToStoreMessage =
 inline constexpr const char *NoCurrentToDeleteMessage =
     "Aucune matière n'est sélectionnée : suppression impossible.";
 inline constexpr const char *TooManyMaterialsMessage =
-    "Le fichier contient plus de 255 matières : seules les 255 premières ont été lues.";
+    "Le fichier contient plus de 255 matières : seules les 255 premières sont affichées ; les "
+    "suivantes sont conservées telles quelles dans le fichier.";
 
 // What a load did.
 struct LoadResult
 {
     bool opened = false;    // the file could be opened (and was read to its end)
-    int recordsNotRead = 0; // records beyond the 255th, left unread
+    int recordsNotRead = 0; // records beyond the 255th, kept aside in Surplus
     explicit operator bool() const { return opened; }
 };
 
@@ -60,12 +62,17 @@ public:
     std::uint8_t IndexMatiere = 0; // may stand at or beyond NbMatieres: then no material is current
     bool CatalogueCharge = false;  // a catalogue file has been read to its end
     bool CatalogueModifie = false; // the catalogue may differ from the file
+    // The records of the file beyond the 255th, as read and in file order: the
+    // table cannot hold them, but a save must not destroy them.
+    std::vector<TMatiere> Surplus;
 
-    // Empties the table and fills it from the file; `appended` runs for each
-    // material put in the table (the page appends its name to the list). A file
-    // error goes to the caller with the materials read so far left in place and
-    // CatalogueCharge unchanged. A file of more than 255 records loads its first
-    // 255 and counts the others in recordsNotRead (the page then shows
+    // Resets the count (and Surplus) and fills the table from the file; the
+    // slots beyond the new count keep their old content, as the page may read a
+    // stale slot. `appended` runs for each material put in the table (the page
+    // appends its name to the list). A file error goes to the caller with the
+    // materials read so far left in place and CatalogueCharge unchanged. A file
+    // of more than 255 records loads its first 255 into the table and keeps the
+    // others in Surplus, counted in recordsNotRead (the page then shows
     // TooManyMaterialsMessage); that load counts as complete.
     LoadResult loadCatalogue(const std::filesystem::path &path,
                              const std::function<void(const TMatiere &)> &appended = {});
@@ -85,8 +92,9 @@ public:
     // the next current index. Throws CatalogueError when no material is current.
     DeleteListChange deleteMatiere();
 
-    // Writes slots 0 .. NbMatieres-1 to `path` (by default "matiere.ref" in the
-    // current working directory). Does not touch CatalogueModifie.
+    // Writes slots 0 .. NbMatieres-1, then the Surplus records, to `path` (by
+    // default "matiere.ref" in the current working directory). Does not touch
+    // CatalogueModifie.
     void saveCatalogue(const std::filesystem::path &path = CatalogueFileName) const;
 
     bool hasCurrent() const { return IndexMatiere < NbMatieres; }

@@ -101,6 +101,9 @@ TEST_P(LoadSizes, LoadsAtMost255AndCountsTheRest)
         EXPECT_EQ(std::memcmp(&table.Matieres[i], &records[i], sizeof(TMatiere)), 0) << i;
         EXPECT_EQ(appended[i], "M" + std::to_string(i));
     }
+    // The records beyond the 255th are kept aside as read, in file order.
+    ASSERT_EQ(table.Surplus.size(), static_cast<std::size_t>(GetParam().expectedNotRead));
+    EXPECT_EQ(bytesOf(table.Surplus), before.substr(table.NbMatieres * sizeof(TMatiere)));
     EXPECT_EQ(readBytes(file), before); // loading writes nothing
 }
 
@@ -113,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadSizes,
 
 TEST_F(CatalogueTable, TooManyMaterialsMessageIsFrench)
 {
-    EXPECT_STREQ(
-        TooManyMaterialsMessage,
-        "Le fichier contient plus de 255 matières : seules les 255 premières ont été lues.");
+    EXPECT_STREQ(TooManyMaterialsMessage,
+                 "Le fichier contient plus de 255 matières : seules les 255 premières sont "
+                 "affichées ; les suivantes sont conservées telles quelles dans le fichier.");
 }
 
 TEST_F(CatalogueTable, FileThatCannotBeOpenedLeavesAnEmptyTable)
@@ -514,12 +517,38 @@ TEST_F(CatalogueTable, SaveGoesToTheWorkingFolderByDefault)
     EXPECT_EQ(readBytes(file), bytesOf({table.Matieres[0]}));
 }
 
-TEST_F(CatalogueTable, SaveOf255AfterALoadOfMore)
+// The records beyond the 255th are not shown, but a save writes them back after
+// the table's materials, byte for byte: no material of the file is lost.
+TEST_F(CatalogueTable, SaveAfterALoadOfMoreThan255KeepsTheRest)
 {
-    writeBytes(file, bytesOf(countedRecords(300)));
-    ASSERT_TRUE(load(file));
+    const std::string all = bytesOf(noisyRecords(300));
+    writeBytes(file, all);
+    ASSERT_EQ(load(file).recordsNotRead, 45);
     table.saveCatalogue(file);
-    EXPECT_EQ(readBytes(file), bytesOf(countedRecords(255)));
+    EXPECT_EQ(readBytes(file), all);
+
+    // After a deletion the rest still follows the table's materials.
+    table.IndexMatiere = 254;
+    table.deleteMatiere();
+    table.saveCatalogue(file);
+    EXPECT_EQ(readBytes(file),
+              all.substr(0, 254 * sizeof(TMatiere)) + all.substr(255 * sizeof(TMatiere)));
+}
+
+TEST_F(CatalogueTable, EachLoadForgetsTheRestOfThePreviousFile)
+{
+    writeBytes(file, bytesOf(noisyRecords(300)));
+    ASSERT_TRUE(load(file));
+    const fs::path other = folder / "other.ref";
+    const std::string three = bytesOf(countedRecords(3));
+    writeBytes(other, three);
+    ASSERT_EQ(load(other).recordsNotRead, 0);
+    table.saveCatalogue(file);
+    EXPECT_EQ(readBytes(file), three);
+
+    ASSERT_FALSE(load(folder / "missing.ref"));
+    table.saveCatalogue(file);
+    EXPECT_EQ(readBytes(file), "");
 }
 
 TEST_F(CatalogueTable, FailedSaveKeepsTheFileAndTheTable)
