@@ -63,22 +63,9 @@ private:
     int m_fd;
 };
 
-// Reads until `size` bytes came or the file ended; the count read.
-std::size_t readFully(int fd, char *data, std::size_t size)
+long systemRead(int fd, void *data, std::size_t size)
 {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t r = ::read(fd, data + got, size - got);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::fromErrno(errno);
-        }
-        if (r == 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    return got;
+    return ::read(fd, data, size);
 }
 
 long systemWrite(int fd, const void *data, std::size_t size)
@@ -165,9 +152,15 @@ void syncFolder(const std::filesystem::path &folder)
 
 } // namespace
 
-// Opened for reading only: a read-only catalogue loads (a save then fails).
 bool readCatalogueFile(const std::filesystem::path &path,
                        const std::function<void(const TMatiere &)> &receiver)
+{
+    return readCatalogueFile(path, receiver, systemRead);
+}
+
+// Opened for reading only: a read-only catalogue loads (a save then fails).
+bool readCatalogueFile(const std::filesystem::path &path,
+                       const std::function<void(const TMatiere &)> &receiver, const ReadStep &read)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -179,20 +172,31 @@ bool readCatalogueFile(const std::filesystem::path &path,
     if (::fstat(file.get(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
 
-    // Read in blocks of whole records, handing each on as it comes.
+    // Read in blocks of whole records; each record is handed on as soon as it
+    // is complete, so that a read error loses none of those already read.
     std::vector<TMatiere> block(64);
+    auto *const bytes = reinterpret_cast<char *>(block.data());
     const std::size_t blockSize = block.size() * RecordSize;
+    std::size_t got = 0;    // bytes of the block filled
+    std::size_t handed = 0; // records of the block handed on
     for (;;) {
-        const std::size_t got =
-            readFully(file.get(), reinterpret_cast<char *>(block.data()), blockSize);
-        for (std::size_t i = 0; i < got / RecordSize; ++i)
-            receiver(block[i]);
-        if (got < blockSize) {
-            if (got % RecordSize != 0)
-                throw FileError(100, "Read beyond end of file");
-            break;
+        errno = 0;
+        const long r = read(file.get(), bytes + got, blockSize - got);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::fromErrno(errno);
         }
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+        for (; (handed + 1) * RecordSize <= got; ++handed)
+            receiver(block[handed]);
+        if (got == blockSize)
+            got = handed = 0;
     }
+    if (got % RecordSize != 0)
+        throw FileError(100, "Read beyond end of file");
     file.close();
     return true;
 }

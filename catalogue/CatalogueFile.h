@@ -35,6 +35,15 @@ private:
 bool readCatalogueFile(const std::filesystem::path &path,
                        const std::function<void(const TMatiere &)> &receiver);
 
+// Reads from an open file descriptor, as POSIX read() does: the count read, 0 at
+// the end, or -1 with errno set. Tests put one in that fails part-way.
+using ReadStep = std::function<long(int fd, void *data, std::size_t size)>;
+
+// The same, reading through `read` instead of the system's read(). A read error
+// throws its FileError after every complete record read before it was handed on.
+bool readCatalogueFile(const std::filesystem::path &path,
+                       const std::function<void(const TMatiere &)> &receiver, const ReadStep &read);
+
 // Writes bytes to an open file descriptor, as POSIX write() does: the count
 // written, or -1 with errno set. Tests put one in that fails part-way.
 using WriteStep = std::function<long(int fd, const void *data, std::size_t size)>;

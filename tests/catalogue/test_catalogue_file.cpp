@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -143,6 +144,75 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"BlockBoundaryAndPart", 64, 100},
                       LengthCase{"ManyBlocksAndPart", 200, 500}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A read error after some bytes: every complete record read before it is handed
+// on, then the error goes to the caller. Reads may also come in small pieces.
+struct ReadFailure
+{
+    const char *name;
+    std::size_t bytesBeforeFailure;
+    std::size_t piece; // the most one read step gives
+};
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const ReadFailure &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FailedRead : public CatalogueFile, public ::testing::WithParamInterface<ReadFailure>
+{
+};
+
+TEST_P(FailedRead, HandsOnTheRecordsReadBeforeTheError)
+{
+    const std::vector<TMatiere> records = noisyRecords(200);
+    writeBytes(file, bytesOf(records));
+    std::size_t done = 0;
+    const ReadStep failing = [&done](int fd, void *data, std::size_t size) -> long {
+        const std::size_t limit = GetParam().bytesBeforeFailure;
+        if (done >= limit) {
+            errno = EIO;
+            return -1;
+        }
+        const long r = ::read(fd, data, std::min({size, limit - done, GetParam().piece}));
+        done += static_cast<std::size_t>(r);
+        return r;
+    };
+    try {
+        readCatalogueFile(
+            file, [this](const TMatiere &m) { received.push_back(m); }, failing);
+        ADD_FAILURE() << "the read error was not reported";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.code(), EIO);
+        EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(EIO));
+    }
+    const std::size_t complete = GetParam().bytesBeforeFailure / RecordSize;
+    ASSERT_EQ(received.size(), complete);
+    EXPECT_EQ(bytesOf(received), bytesOf(records).substr(0, complete * RecordSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedRead,
+    ::testing::Values(ReadFailure{"AtOnce", 0, 1 << 20},
+                      ReadFailure{"InsideTheFirstRecord", 500, 1 << 20},
+                      ReadFailure{"InsideTheFirstBlock", 3 * RecordSize + 10, 1 << 20},
+                      ReadFailure{"AfterAWholeBlock", 64 * RecordSize, 1 << 20},
+                      ReadFailure{"InsideTheThirdBlock", 140 * RecordSize + 1, 1 << 20},
+                      ReadFailure{"InSmallPieces", 70 * RecordSize + 300, 1000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CatalogueFile, ReadsInSmallPiecesLikeInOne)
+{
+    const std::vector<TMatiere> records = noisyRecords(130);
+    writeBytes(file, bytesOf(records));
+    const ReadStep inPieces = [](int fd, void *data, std::size_t size) -> long {
+        return ::read(fd, data, std::min<std::size_t>(size, 333));
+    };
+    EXPECT_TRUE(readCatalogueFile(
+        file, [this](const TMatiere &m) { received.push_back(m); }, inPieces));
+    EXPECT_EQ(bytesOf(received), bytesOf(records));
+}
 
 TEST_F(CatalogueFile, CannotBeOpenedGivesFalseAndNothing)
 {
