@@ -116,7 +116,7 @@ std::string randomSuffix()
 }
 
 // A new file beside the target, created with mode 0666 less the umask, as a
-// plain creation of the target would be.
+// plain creation of the target would be; -1 with errno set when it cannot be.
 int createTempFile(const std::filesystem::path &folder, const std::string &name, TempFile &temp)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -128,14 +128,57 @@ int createTempFile(const std::filesystem::path &folder, const std::string &name,
             temp.path = candidate;
             return fd;
         }
-        if (errno == EEXIST)
-            continue;
-        // A missing folder is a bad name, not a missing file.
-        if (errno == ENOENT)
-            throw FileError(3, "Invalid filename");
-        throw FileError::fromErrno(errno);
+        if (errno != EEXIST)
+            return -1;
     }
-    throw FileError::fromErrno(EEXIST);
+    return -1;
+}
+
+// The folder refuses new files but the file itself may be written: write it in
+// place, as the only way left. Its old bytes are kept in memory first and put
+// back (best effort) when any step fails.
+void writeInPlace(const std::vector<TMatiere> &content, const std::filesystem::path &target,
+                  const WriteStep &write)
+{
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw FileError::fromErrno(errno);
+    Fd file(fd);
+
+    std::string old;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t r = ::read(file.get(), buffer, sizeof buffer);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::fromErrno(errno);
+        }
+        if (r == 0)
+            break;
+        old.append(buffer, static_cast<std::size_t>(r));
+    }
+
+    const std::size_t size = content.size() * RecordSize;
+    try {
+        if (::lseek(file.get(), 0, SEEK_SET) != 0)
+            throw FileError::fromErrno(errno);
+        writeFully(write, file.get(), reinterpret_cast<const char *>(content.data()), size);
+        if (::ftruncate(file.get(), static_cast<off_t>(size)) != 0 || ::fsync(file.get()) != 0)
+            throw FileError::fromErrno(errno);
+    } catch (const FileError &) {
+        try {
+            if (::lseek(file.get(), 0, SEEK_SET) == 0) {
+                writeFully(systemWrite, file.get(), old.data(), old.size());
+                (void)!::ftruncate(file.get(), static_cast<off_t>(old.size()));
+                (void)!::fsync(file.get());
+            }
+        } catch (const FileError &) {
+            // The first error is the one the user sees.
+        }
+        throw;
+    }
+    file.close();
 }
 
 // Makes the rename itself durable. Some file systems cannot sync a folder
@@ -238,8 +281,28 @@ void writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem
         throw FileError::fromErrno(errno);
     }
 
+    std::vector<TMatiere> content(records.begin(), records.end());
+    for (TMatiere &m : content) {
+        m.Transparent = m.Transparent != 0 ? 1 : 0;
+        m.AEnHaut = m.AEnHaut != 0 ? 1 : 0;
+    }
+
     TempFile temp;
-    Fd file(createTempFile(folder, target.filename().string(), temp));
+    const int fd = createTempFile(folder, target.filename().string(), temp);
+    if (fd < 0) {
+        const int error = errno;
+        // A folder closed to new files does not stop a save that the file itself
+        // allows, as writing it in place always did.
+        if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
+            writeInPlace(content, target, write);
+            return;
+        }
+        // A missing folder is a bad name, not a missing file.
+        if (error == ENOENT)
+            throw FileError(3, "Invalid filename");
+        throw FileError::fromErrno(error);
+    }
+    Fd file(fd);
     if (exists) {
         // Best effort for the owner: only root may give a file away.
         (void)!::fchown(file.get(), old.st_uid, old.st_gid);
@@ -247,11 +310,6 @@ void writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem
             throw FileError::fromErrno(errno);
     }
 
-    std::vector<TMatiere> content(records.begin(), records.end());
-    for (TMatiere &m : content) {
-        m.Transparent = m.Transparent != 0 ? 1 : 0;
-        m.AEnHaut = m.AEnHaut != 0 ? 1 : 0;
-    }
     writeFully(write, file.get(), reinterpret_cast<const char *>(content.data()),
                content.size() * RecordSize);
     if (::fsync(file.get()) != 0)

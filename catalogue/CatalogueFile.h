@@ -53,7 +53,9 @@ using WriteStep = std::function<long(int fd, const void *data, std::size_t size)
 // the new content is complete on disk: on any failure it stays as it was and a
 // FileError is thrown. An existing file that may not be written (read-only,
 // immutable) is refused with 5 "File access denied"; the new file keeps the old
-// one's permission bits. The Boolean bytes are written as 0 or 1.
+// one's permission bits. When the folder refuses a new file but the file itself
+// may be written, it is written in place instead: its old bytes are put back if
+// that fails. The Boolean bytes are written as 0 or 1.
 void writeCatalogueFile(std::span<const TMatiere> records,
                         const std::filesystem::path &path = CatalogueFileName);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -416,27 +417,78 @@ TEST_F(CatalogueFile, ImmutableFileIsRefusedAndKept)
     EXPECT_TRUE(leftovers().empty());
 }
 
-TEST_F(CatalogueFileDeathTest, ReadOnlyFileIsRefusedForAnOrdinaryUser)
+// Saves by an ordinary user. A folder closed to new files does not stop a save
+// that the file allows: it is written in place, and put back when that fails.
+struct UserSave
 {
-    const std::string old = bytesOf(noisyRecords(2));
-    writeBytes(file, old);
-    // The folder is open to all, so only the file's own mode can refuse.
-    fs::permissions(folder.path(), fs::perms::all);
-    fs::permissions(file, static_cast<fs::perms>(0444), fs::perm_options::replace);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(exitAsNobody([this] {
-                    try {
-                        writeCatalogueFile(noisyRecords(3), file);
-                        return 1;
-                    } catch (const FileError &e) {
-                        return e.code() == 5 && std::string(e.what()) == "File access denied" ? 0
-                                                                                              : 2;
-                    }
-                }),
-                ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(readBytes(file), old);
-    EXPECT_TRUE(leftovers().empty());
+    const char *name;
+    fs::perms folderMode;
+    fs::perms fileMode;
+    std::size_t bytesBeforeFailure; // of the write step; SIZE_MAX: it never fails
+    int code;                       // 0: the save succeeds
+};
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const UserSave &row, std::ostream *os)
+{
+    *os << row.name;
 }
+
+class SaveAsUser : public CatalogueFileDeathTest, public ::testing::WithParamInterface<UserSave>
+{
+};
+
+TEST_P(SaveAsUser, WritesOrLeavesTheFileAsItWas)
+{
+    const UserSave &row = GetParam();
+    const std::string old = bytesOf(noisyRecords(7));
+    writeBytes(file, old);
+    fs::permissions(folder.path(), row.folderMode, fs::perm_options::replace);
+    fs::permissions(file, row.fileMode, fs::perm_options::replace);
+    // Unlike the old records from their first byte on.
+    const std::vector<TMatiere> records = {sampleMatiere("Époxy", 1), sampleMatiere("PU", 2),
+                                           sampleMatiere("Silicone", 3)};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitAsNobody([&] {
+                    std::size_t written = 0;
+                    const WriteStep step = [&](int fd, const void *data, std::size_t size) -> long {
+                        if (written >= row.bytesBeforeFailure) {
+                            errno = ENOSPC;
+                            return -1;
+                        }
+                        const long w =
+                            ::write(fd, data, std::min(size, row.bytesBeforeFailure - written));
+                        written += static_cast<std::size_t>(w);
+                        return w;
+                    };
+                    int code = 0;
+                    try {
+                        writeCatalogueFile(records, file, step);
+                    } catch (const FileError &e) {
+                        code = e.code();
+                    }
+                    // Checked here: the child has a folder of its own.
+                    const bool kept = readBytes(file) == (code == 0 ? bytesOf(records) : old) &&
+                                      fs::status(file).permissions() == row.fileMode &&
+                                      leftovers().empty();
+                    return kept ? code : 250;
+                }),
+                ::testing::ExitedWithCode(row.code), "");
+}
+
+constexpr auto Open = static_cast<fs::perms>(0777);
+constexpr auto Closed = static_cast<fs::perms>(0755); // others may enter, not create
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, SaveAsUser,
+    ::testing::Values(
+        UserSave{"ReadOnlyFileInAnOpenFolder", Open, static_cast<fs::perms>(0444), SIZE_MAX, 5},
+        UserSave{"WritableFileInAClosedFolder", Closed, static_cast<fs::perms>(0666), SIZE_MAX, 0},
+        UserSave{"ReadOnlyFileInAClosedFolder", Closed, static_cast<fs::perms>(0644), SIZE_MAX, 5},
+        UserSave{"InPlaceWriteFailsAtOnce", Closed, static_cast<fs::perms>(0666), 0, 101},
+        UserSave{"InPlaceWriteFailsInTheMiddle", Closed, static_cast<fs::perms>(0666),
+                 RecordSize + 100, 101}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CatalogueFile, MissingFolderIsAnInvalidName)
 {
