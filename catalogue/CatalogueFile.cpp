@@ -277,6 +277,9 @@ void writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem
         if (::fstat(existing.get(), &old) != 0)
             throw FileError::fromErrno(errno);
         exists = true;
+    } else if (errno == EISDIR) {
+        // A folder of that name: opening it for writing is refused.
+        throw FileError(5, "File access denied");
     } else if (errno != ENOENT) {
         throw FileError::fromErrno(errno);
     }

@@ -501,10 +501,19 @@ TEST_F(CatalogueFile, MissingFolderIsAnInvalidName)
     }
 }
 
-TEST_F(CatalogueFile, FolderInPlaceOfTheFileIsKept)
+// A folder named "matiere.ref" cannot be opened for writing: access denied, and
+// it is neither read nor replaced.
+TEST_F(CatalogueFile, FolderInPlaceOfTheFileIsRefusedAndKept)
 {
     fs::create_directory(file);
-    EXPECT_THROW(writeCatalogueFile(noisyRecords(1), file), FileError);
+    EXPECT_FALSE(read(file));
+    try {
+        writeCatalogueFile(noisyRecords(1), file);
+        ADD_FAILURE() << "a folder was replaced by a file";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.code(), 5);
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_TRUE(leftovers().empty());
 }
