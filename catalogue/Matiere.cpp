@@ -3,7 +3,6 @@
 #include "Cp1252.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 std::string shortTextToUtf8(const ShortText &text)
@@ -32,23 +31,4 @@ TMatiere newMatiere()
     m.PartB = 0;
     m.Densite = 0.0;
     return m;
-}
-
-namespace {
-
-bool sameText(const ShortText &a, const ShortText &b)
-{
-    return a.Length == b.Length && std::memcmp(a.Chars, b.Chars, a.Length) == 0;
-}
-
-} // namespace
-
-bool sameMatiere(const TMatiere &a, const TMatiere &b)
-{
-    const bool sameDensity =
-        a.Densite == b.Densite || (std::isnan(a.Densite) && std::isnan(b.Densite));
-    return sameText(a.Reference, b.Reference) && a.Couleur == b.Couleur &&
-           (a.Transparent != 0) == (b.Transparent != 0) && (a.AEnHaut != 0) == (b.AEnHaut != 0) &&
-           a.PartA == b.PartA && a.PartB == b.PartB && sameText(a.Description, b.Description) &&
-           sameText(a.Applications, b.Applications) && sameDensity;
 }

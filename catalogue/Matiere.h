@@ -54,7 +54,3 @@ void setShortText(ShortText &text, std::string_view utf8);
 // A new material: "New Réf.", white, not transparent, A in the upper bowl,
 // parts 0 and 0, empty texts, density 0; every other byte 0.
 TMatiere newMatiere();
-
-// Two records hold the same material when their fields are equal; the bytes
-// after the texts' lengths do not count.
-bool sameMatiere(const TMatiere &a, const TMatiere &b);

@@ -1,5 +1,6 @@
 #include "Cp1252.h"
 #include "Matiere.h"
+#include "SameMatiere.h"
 
 #include <gtest/gtest.h>
 
