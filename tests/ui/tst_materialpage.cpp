@@ -2,6 +2,7 @@
 // deleting and saving materials, the percentages and the colour, and what the
 // catalogue file holds afterwards.
 #include "MainFixture.h"
+#include "WindowDriving.h"
 
 #include "Controls.h"
 #include "FileDialogs.h"
@@ -78,11 +79,6 @@ void typeName(TMainForm *w, const QString &text)
     edit->clear(); // by the program: raises no change event
     for (const QChar c : text)
         typeChar(edit, c);
-}
-
-void click(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }
 
 void checkMode(const TMainForm *w, bool editing)

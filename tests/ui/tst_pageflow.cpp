@@ -1,6 +1,7 @@
 // The page flow on the real window: the checks made when a page is left, the
 // two questions with each answer, and the result page filled on entry.
 #include "MainFixture.h"
+#include "WindowDriving.h"
 
 #include "Controls.h"
 #include "PageControl.h"
@@ -31,25 +32,6 @@ enum SubPage
     Cylinder = 1,
     KnownVolume = 2
 };
-
-void clickTab(PageControl *pages, int index)
-{
-    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, Qt::NoModifier,
-                      pages->tabBar()->tabRect(index).center());
-}
-
-// Replaces the whole text of an edit by typing over it; "<Home>" types that key.
-void typeOver(QLineEdit *edit, const QString &keys)
-{
-    edit->setFocus();
-    edit->selectAll();
-    const QStringList parts = keys.split(QStringLiteral("<Home>"));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            QTest::keyClick(edit, Qt::Key_Home);
-        QTest::keyClicks(edit, parts.at(i));
-    }
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The volume page on the real window: typing and stepping the dimensions, the
 // number filter of every number edit, and the volume labels.
 #include "MainFixture.h"
+#include "WindowDriving.h"
 
 #include "Controls.h"
 #include "PageControl.h"
@@ -13,47 +14,6 @@
 
 #include <map>
 #include <memory>
-
-namespace {
-
-// Types a key script into a widget: plain characters, and <Home>, <End>,
-// <Left>, <Right>, <Backspace> for those keys.
-void typeKeys(QWidget *widget, const QString &script)
-{
-    static const std::map<QString, Qt::Key> named = {{"Home", Qt::Key_Home},
-                                                     {"End", Qt::Key_End},
-                                                     {"Left", Qt::Key_Left},
-                                                     {"Right", Qt::Key_Right},
-                                                     {"Backspace", Qt::Key_Backspace}};
-    for (qsizetype i = 0; i < script.size(); ++i) {
-        if (script.at(i) == u'<') {
-            const qsizetype end = script.indexOf(u'>', i);
-            QVERIFY2(end > i, "unclosed key name in a key script");
-            const auto key = named.find(script.mid(i + 1, end - i - 1));
-            QVERIFY2(key != named.end(), "unknown key name in a key script");
-            QTest::keyClick(widget, key->second);
-            i = end;
-        } else {
-            QTest::keyClicks(widget, QString(script.at(i)));
-        }
-    }
-}
-
-// Replaces the whole text of an edit by typing over it.
-void typeOver(QLineEdit *edit, const QString &script)
-{
-    edit->setFocus();
-    edit->selectAll();
-    typeKeys(edit, script);
-}
-
-void clickTab(PageControl *pages, int index)
-{
-    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, Qt::NoModifier,
-                      pages->tabBar()->tabRect(index).center());
-}
-
-} // namespace
 
 class VolumePageTest : public QObject
 {
