@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 Dialogs *g_replacement = nullptr;
@@ -65,6 +67,9 @@ MessageDialog::MessageDialog(const QString &text, MsgKind kind, MsgButtons butto
     m_text->setText(text);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A question of one sentence reads on one line; only a longer text wraps.
+    const int oneLine = m_text->fontMetrics().horizontalAdvance(text) + 2;
+    m_text->setMinimumWidth(std::min(oneLine, 480));
 
     auto *message = new QHBoxLayout;
     message->setSpacing(16);
