@@ -72,7 +72,7 @@ TCatalogueTable fullTable()
 void BM_Load255(benchmark::State &state)
 {
     BenchFolder folder;
-    const TCatalogueTable full = fullTable();
+    TCatalogueTable full = fullTable();
     full.saveCatalogue(folder.file());
     TCatalogueTable table;
     int names = 0;
@@ -85,14 +85,33 @@ void BM_Load255(benchmark::State &state)
 }
 BENCHMARK(BM_Load255)->Unit(benchmark::kMicrosecond);
 
+// A first save: the lock, the removal of stale temporary files, the write and
+// its flush, the rename.
 void BM_Save255(benchmark::State &state)
 {
     BenchFolder folder;
-    const TCatalogueTable table = fullTable();
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        TCatalogueTable table = fullTable();
+        state.ResumeTiming();
         table.saveCatalogue(folder.file());
+    }
 }
 BENCHMARK(BM_Save255)->Unit(benchmark::kMillisecond);
+
+// Every later save also reads the file back first, to tell whether another
+// program changed it since.
+void BM_Save255Checked(benchmark::State &state)
+{
+    BenchFolder folder;
+    TCatalogueTable table = fullTable();
+    table.saveCatalogue(folder.file());
+    for (auto _ : state)
+        table.saveCatalogue(folder.file());
+    if (!table.Known || !table.Known->stamp)
+        state.SkipWithError("the save did not keep the file's stamp");
+}
+BENCHMARK(BM_Save255Checked)->Unit(benchmark::kMillisecond);
 
 void BM_TextToMemo255(benchmark::State &state)
 {

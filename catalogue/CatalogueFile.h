@@ -2,36 +2,26 @@
 
 // The catalogue file: 784-byte TMatiere records back to back, no header.
 
+#include "FileError.h"
+#include "FileStamp.h"
 #include "Matiere.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 
 inline constexpr const char *CatalogueFileName = "matiere.ref";
 
-// A file error: a code and the message the user sees ("File not found",
-// "File access denied", "Read beyond end of file", "Disk full", "I/O error 32"...).
-class FileError : public std::runtime_error
-{
-public:
-    FileError(int code, const std::string &message) : std::runtime_error(message), m_code(code) {}
-    int code() const { return m_code; }
-
-    // The file error for a system error number (errno).
-    static FileError fromErrno(int error);
-
-private:
-    int m_code;
-};
-
 // Reads the file at `path`, handing each complete record to `receiver` in file
-// order. Returns false, raising nothing, when the file cannot be opened. A file
-// that ends inside a record throws FileError 100 "Read beyond end of file" after
-// the complete records were handed on.
+// order. Returns false, raising nothing, when the file cannot be opened or is
+// not a regular file (a FIFO, a device, a folder). A file that ends inside a
+// record throws FileError 100 "Read beyond end of file" after the complete
+// records were handed on.
 bool readCatalogueFile(const std::filesystem::path &path,
                        const std::function<void(const TMatiere &)> &receiver);
 
@@ -39,26 +29,65 @@ bool readCatalogueFile(const std::filesystem::path &path,
 // the end, or -1 with errno set. Tests put one in that fails part-way.
 using ReadStep = std::function<long(int fd, void *data, std::size_t size)>;
 
-// The same, reading through `read` instead of the system's read(). A read error
+// The same, reading through `read` (when set) instead of the system's read(). A read error
 // throws its FileError after every complete record read before it was handed on.
+// Once the file was read to its end, `stamp` (when given) receives the stamp of
+// what was read, before a partial last record is reported.
 bool readCatalogueFile(const std::filesystem::path &path,
-                       const std::function<void(const TMatiere &)> &receiver, const ReadStep &read);
+                       const std::function<void(const TMatiere &)> &receiver, const ReadStep &read,
+                       FileStamp *stamp = nullptr);
 
 // Writes bytes to an open file descriptor, as POSIX write() does: the count
 // written, or -1 with errno set. Tests put one in that fails part-way.
 using WriteStep = std::function<long(int fd, const void *data, std::size_t size)>;
 
+// The file changed since this program last read or wrote it: another program
+// saved it. Nothing was written.
+class CatalogueChanged : public std::runtime_error
+{
+public:
+    CatalogueChanged();
+};
+
+struct SaveOptions
+{
+    WriteStep write; // empty: the system's write()
+    // When set, the file must still be as this program last saw it (the stamp of
+    // its content, or nullopt when there was none); otherwise CatalogueChanged
+    // is thrown and nothing is written. Unset: the file is replaced whatever it holds.
+    std::optional<std::optional<FileStamp>> expected;
+    // Where a save that must write the file in place keeps a copy of the old
+    // bytes first; empty: the user's state folder ($XDG_STATE_HOME/ovarel, by
+    // default ~/.local/state/ovarel).
+    std::filesystem::path backupFolder;
+    // How long a save waits for another program's save of the same file.
+    std::chrono::milliseconds lockWait{10000};
+};
+
 // Writes `records` as the whole content of the file at `path` ("matiere.ref" in
-// the current working directory by default). The old file is replaced only once
-// the new content is complete on disk: on any failure it stays as it was and a
-// FileError is thrown. An existing file that may not be written (read-only,
-// immutable) is refused with 5 "File access denied"; the new file keeps the old
-// one's permission bits. When the folder refuses a new file but the file itself
-// may be written, it is written in place instead: its old bytes are put back if
-// that fails. The Boolean bytes are written as 0 or 1.
-void writeCatalogueFile(std::span<const TMatiere> records,
-                        const std::filesystem::path &path = CatalogueFileName);
+// the current working directory by default) and returns the stamp of what it
+// wrote. Saves of the same file take turns under its lock (CatalogueLock.h).
+// The old file is replaced only once the new content is complete on disk: on
+// any failure it stays as it was and a FileError is thrown. An existing file
+// that may not be written (read-only, immutable, not a regular file) is refused
+// with 5 "File access denied"; the new file keeps the old one's permission bits
+// and group (and owner, where the system allows). A link is followed; a link to
+// nothing is refused. When the file may be written but not replaced (a folder
+// closed to new files, or a sticky folder and another owner's file), it is
+// written in place: a copy of its old bytes is kept in the backup folder first,
+// they are put back if the write fails, and the error then says where the copy
+// is. The Boolean bytes are written as 0 or 1.
+FileStamp writeCatalogueFile(std::span<const TMatiere> records,
+                             const std::filesystem::path &path = CatalogueFileName,
+                             const SaveOptions &options = {});
 
 // The same, writing through `write` instead of the system's write().
-void writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem::path &path,
-                        const WriteStep &write);
+FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem::path &path,
+                             const WriteStep &write);
+
+// Removes the temporary files that killed saves left beside the catalogue file
+// at `path`, unless a save of it is running now. Never fails.
+void tidyCatalogueFolder(const std::filesystem::path &path);
+
+// The folder where in-place saves keep the old bytes by default.
+std::filesystem::path defaultBackupFolder();

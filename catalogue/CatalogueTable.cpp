@@ -1,11 +1,29 @@
 #include "CatalogueTable.h"
 
+#include <system_error>
+
+namespace {
+
+std::filesystem::path absolutePath(const std::filesystem::path &path)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal();
+}
+
+} // namespace
+
 LoadResult TCatalogueTable::loadCatalogue(const std::filesystem::path &path,
                                           const std::function<void(const TMatiere &)> &appended)
 {
     NbMatieres = 0;
     Surplus.clear();
-    const bool opened = readCatalogueFile(path, [&](const TMatiere &m) {
+    tidyCatalogueFolder(path);
+
+    const std::filesystem::path absolute = absolutePath(path);
+    Known.reset();
+    FileStamp stamp;
+    const auto receiver = [&](const TMatiere &m) {
         // The count is 8-bit: a 256th material would wrap it to 0.
         if (NbMatieres == MaxMatieres) {
             Surplus.push_back(m);
@@ -15,9 +33,23 @@ LoadResult TCatalogueTable::loadCatalogue(const std::filesystem::path &path,
         ++NbMatieres;
         if (appended)
             appended(m);
-    });
-    if (!opened)
+    };
+    bool opened = false;
+    try {
+        opened = readCatalogueFile(path, receiver, {}, &stamp);
+    } catch (const FileError &e) {
+        // A file cut inside a record was still read to its end: what it holds is known.
+        if (e.code() == 100)
+            Known = KnownFile{absolute, stamp};
+        throw;
+    }
+    if (!opened) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !ec)
+            Known = KnownFile{absolute, std::nullopt};
         return {};
+    }
+    Known = KnownFile{absolute, stamp};
     CatalogueCharge = true;
     return {true, static_cast<int>(Surplus.size())};
 }
@@ -65,9 +97,14 @@ DeleteListChange TCatalogueTable::deleteMatiere()
     return change;
 }
 
-void TCatalogueTable::saveCatalogue(const std::filesystem::path &path) const
+void TCatalogueTable::saveCatalogue(const std::filesystem::path &path, bool overwriteOtherChanges)
 {
     std::vector<TMatiere> records(Matieres.begin(), Matieres.begin() + NbMatieres);
     records.insert(records.end(), Surplus.begin(), Surplus.end());
-    writeCatalogueFile(records, path);
+    const std::filesystem::path absolute = absolutePath(path);
+    SaveOptions options;
+    if (!overwriteOtherChanges && Known && Known->path == absolute)
+        options.expected = Known->stamp;
+    const FileStamp written = writeCatalogueFile(records, path, options);
+    Known = KnownFile{absolute, written};
 }

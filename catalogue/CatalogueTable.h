@@ -66,6 +66,15 @@ public:
     // table cannot hold them, but a save must not destroy them.
     std::vector<TMatiere> Surplus;
 
+    // The catalogue file as this program last read or wrote it, so that a save
+    // can tell another program's change from its own.
+    struct KnownFile
+    {
+        std::filesystem::path path;     // absolute
+        std::optional<FileStamp> stamp; // nullopt: there was no such file
+    };
+    std::optional<KnownFile> Known;
+
     // Resets the count (and Surplus) and fills the table from the file; the
     // slots beyond the new count keep their old content, as the page may read a
     // stale slot. `appended` runs for each material put in the table (the page
@@ -73,7 +82,8 @@ public:
     // materials read so far left in place and CatalogueCharge unchanged. A file
     // of more than 255 records loads its first 255 into the table and keeps the
     // others in Surplus, counted in recordsNotRead (the page then shows
-    // TooManyMaterialsMessage); that load counts as complete.
+    // TooManyMaterialsMessage); that load counts as complete. The file's stamp
+    // is kept in Known, and temporary files left by killed saves are removed.
     LoadResult loadCatalogue(const std::filesystem::path &path,
                              const std::function<void(const TMatiere &)> &appended = {});
 
@@ -94,8 +104,12 @@ public:
 
     // Writes slots 0 .. NbMatieres-1, then the Surplus records, to `path` (by
     // default "matiere.ref" in the current working directory). Does not touch
-    // CatalogueModifie.
-    void saveCatalogue(const std::filesystem::path &path = CatalogueFileName) const;
+    // CatalogueModifie. When this program last read or wrote that same file and
+    // another program changed it since, throws CatalogueChanged and writes
+    // nothing, unless `overwriteOtherChanges`. A file this program never read or
+    // wrote is written without that check.
+    void saveCatalogue(const std::filesystem::path &path = CatalogueFileName,
+                       bool overwriteOtherChanges = false);
 
     bool hasCurrent() const { return IndexMatiere < NbMatieres; }
 };

@@ -24,6 +24,9 @@ namespace {
 const QString MissingCatalogueText =
     QStringLiteral("Je ne peux pas trouver le fichier \"matiere.ref\" , indique le moi.");
 const QString NewMatiereName = QStringLiteral("New Réf.");
+const QString CatalogueChangedQuestion =
+    QStringLiteral("Le fichier des matières a été modifié par un autre poste depuis son "
+                   "chargement. L'écraser quand même ?");
 
 QString toQString(const ShortText &text)
 {
@@ -85,6 +88,21 @@ void askPercentage(PercentBar *gauge, const QString &prompt)
     const QString text = dialogs().inputBox(QStringLiteral("Donnez moi la nouvelle valeur"), prompt,
                                             QString::number(gauge->progress()));
     gauge->setProgress(strToInt(text.toStdString()));
+}
+
+// Saves the catalogue. When another program saved the file since this one read
+// or wrote it, only Yes overwrites that program's changes; any other answer
+// ends the handler with the file and the table as they are.
+void saveCatalogueAsked()
+{
+    try {
+        Catalogue.saveCatalogue();
+    } catch (const CatalogueChanged &) {
+        if (dialogs().messageDlg(CatalogueChangedQuestion, MsgKind::Confirmation,
+                                 MsgButton::Yes | MsgButton::No) != MsgButton::Yes)
+            throw HandlerAbort();
+        Catalogue.saveCatalogue(CatalogueFileName, true);
+    }
 }
 
 } // namespace
@@ -192,9 +210,9 @@ void TMainForm::ButtonEnregistrerClick(QObject *)
                   [&] { ComboBoxMatiere->setItemText(Catalogue.IndexMatiere, name); });
     Catalogue.storeMatiere(matiere);
     ComboBoxMatiereChange(ComboBoxMatiere);
-    // A file error ends the handler here: the table holds the record, the flag
-    // and the mode stay.
-    Catalogue.saveCatalogue();
+    // A file error, or a No to overwriting another program's save, ends the
+    // handler here: the table holds the record, the flag and the mode stay.
+    saveCatalogueAsked();
     Catalogue.CatalogueModifie = false;
     setEditMode(false);
 }

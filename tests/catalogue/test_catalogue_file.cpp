@@ -79,12 +79,14 @@ protected:
     }
     std::vector<TMatiere> received;
 
-    // Files in the folder other than "matiere.ref": a temporary file left behind.
+    // Files in the folder other than "matiere.ref" and its lock file: a
+    // temporary file left behind.
     std::vector<std::string> leftovers() const
     {
         std::vector<std::string> names;
         for (const auto &entry : fs::directory_iterator(folder.path())) {
-            if (entry.path().filename() != "matiere.ref")
+            if (entry.path().filename() != "matiere.ref" &&
+                entry.path().filename() != ".matiere.ref.lock")
                 names.push_back(entry.path().filename().string());
         }
         return names;
@@ -536,7 +538,8 @@ TEST_F(CatalogueFile, FullFileSystemLeavesTheOldFile)
         EXPECT_STREQ(e.what(), "Disk full");
     }
     EXPECT_EQ(readBytes(target), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 1);
+    // The catalogue and its lock file, nothing else.
+    EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 2);
     // A catalogue that fits is still written there.
     const std::vector<TMatiere> small = noisyRecords(20);
     writeCatalogueFile(small, target);

@@ -27,6 +27,12 @@ QString messageOf(const std::exception_ptr &error)
 void showErrorBox(const std::exception_ptr &error)
 {
     try {
+        std::rethrow_exception(error);
+    } catch (const HandlerAbort &) {
+        return; // the user's own choice: nothing to show
+    } catch (...) {
+    }
+    try {
         dialogs().showError(errorBoxText(messageOf(error)));
     } catch (...) {
         // The error box itself failed; nothing more can be shown.

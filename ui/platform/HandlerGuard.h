@@ -15,6 +15,12 @@
 
 class QLineEdit;
 
+// Ends the running handler, and every handler it runs in, without an error
+// box: the user chose not to go on. A close request it ends is refused.
+class HandlerAbort
+{
+};
+
 // Runs `handler` as an event handler. Returns true when it ended without error.
 bool guarded(const std::function<void()> &handler);
 
