@@ -268,14 +268,21 @@ void syncFolder(const std::filesystem::path &folder)
 std::filesystem::path saveTarget(const std::filesystem::path &path)
 {
     std::error_code ec;
-    if (!std::filesystem::is_symlink(path, ec))
-        return path;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
-    if (ec)
-        return path;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ec)))
-        throw FileError(2, "File not found: \"" + path.string() + "\" est un lien vers \"" +
-                               target.string() + "\", qui n'existe pas");
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        target = std::filesystem::canonical(path, ec);
+        if (ec) {
+            const std::filesystem::path named = std::filesystem::read_symlink(path, ec);
+            throw FileError(2, "File not found: \"" + path.string() + "\" est un lien vers \"" +
+                                   named.string() + "\", qui n'existe pas");
+        }
+    }
+    // Only a regular file is a catalogue; nothing is locked or made beside anything else.
+    struct stat st
+    {
+    };
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw FileError(5, "File access denied");
     return target;
 }
 

@@ -1,6 +1,9 @@
 #include "CatalogueTable.h"
 
+#include <cerrno>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,8 +47,11 @@ LoadResult TCatalogueTable::loadCatalogue(const std::filesystem::path &path,
         throw;
     }
     if (!opened) {
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !ec)
+        // No file at all: a later save may create it, unless another program did meanwhile.
+        struct stat st
+        {
+        };
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
             Known = KnownFile{absolute, std::nullopt};
         return {};
     }

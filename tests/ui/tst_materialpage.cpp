@@ -664,6 +664,51 @@ private slots:
         QVERIFY(Catalogue.CatalogueModifie);
         checkMode(w, true);
     }
+
+    // Another operator saved the catalogue after this window read it: only Yes
+    // overwrites that save; No and the close box keep the file, the table, the
+    // flag and the mode, with no error box.
+    void otherProgramsSave_data()
+    {
+        QTest::addColumn<MsgButton>("answer");
+        QTest::newRow("Yes overwrites") << MsgButton::Yes;
+        QTest::newRow("No keeps") << MsgButton::No;
+        QTest::newRow("close box keeps") << MsgButton::Cancel;
+    }
+    void otherProgramsSave()
+    {
+        QFETCH(MsgButton, answer);
+        start(materialsNamed({"P", "Q"}));
+        click(w->ButtonModifier);
+        typeName(w, QStringLiteral("Pierre"));
+        const std::vector<TMatiere> theirs = materialsNamed({"R", "S", "T"});
+        f().writeCatalogue(theirs);
+
+        scripted().answerMessage(answer);
+        click(w->ButtonEnregistrer);
+
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 QStringLiteral("Le fichier des matières a été modifié par un autre poste depuis "
+                                "son chargement. L'écraser quand même ?"));
+        QCOMPARE(scripted().messages[0].kind, MsgKind::Confirmation);
+        QCOMPARE(scripted().messages[0].buttons, MsgButton::Yes | MsgButton::No);
+        QVERIFY(scripted().errors.isEmpty());
+        QCOMPARE(nameOf(Catalogue.Matieres[0]), QStringLiteral("Pierre"));
+        const std::vector<TMatiere> onDisk = f().readCatalogue();
+        if (answer == MsgButton::Yes) {
+            QCOMPARE(namesOf(onDisk), QStringList({"Pierre", "Q"}));
+            QVERIFY(!Catalogue.CatalogueModifie);
+            checkMode(w, false);
+            // The file now holds this window's save: the next one asks nothing.
+            click(w->ButtonEnregistrer);
+            QCOMPARE(scripted().messages.size(), 1);
+        } else {
+            QCOMPARE(namesOf(onDisk), QStringList({"R", "S", "T"}));
+            QVERIFY(Catalogue.CatalogueModifie);
+            checkMode(w, true);
+        }
+    }
 };
 
 QTEST_MAIN(MaterialPageTest)

@@ -91,6 +91,7 @@ private slots:
     void closing();
     void closingYesSavesAndCloses();
     void closingYesOnUnwritableFileKeepsWindowAndAsksAgain();
+    void closingYesKeepingAnotherProgramsSaveKeepsWindow();
 };
 
 void TestSplashAboutClosing::splashLayout()
@@ -484,6 +485,29 @@ void TestSplashAboutClosing::closingYesOnUnwritableFileKeepsWindowAndAsksAgain()
     QVERIFY(!w->isVisible());
     QVERIFY(!Catalogue.CatalogueModifie);
     QCOMPARE(f.readCatalogue().at(0).Densite, 2.5);
+}
+
+// Yes to the closing question meets another program's save: keeping that save
+// counts as a failed save, so the window stays open, with no error box.
+void TestSplashAboutClosing::closingYesKeepingAnotherProgramsSaveKeepsWindow()
+{
+    MainFixture f;
+    TMainForm *w = startOnTwoMaterials(f);
+    editDensity(w, QStringLiteral("2.50"));
+    f.writeCatalogue({material("Polyester", 1.20, 98, 2)});
+    const QByteArray theirs = fileBytes(f.path(QStringLiteral("matiere.ref")));
+
+    f.dialogs.answerMessage(MsgButton::Yes); // save
+    f.dialogs.answerMessage(MsgButton::No);  // but keep the other program's save
+    QVERIFY(!w->close());
+
+    QCOMPARE(f.dialogs.messages.size(), 2);
+    QCOMPARE(f.dialogs.messages[0].text, ClosingQuestion);
+    QCOMPARE(f.dialogs.messages[1].kind, MsgKind::Confirmation);
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(w->isVisible());
+    QVERIFY(Catalogue.CatalogueModifie);
+    QCOMPARE(fileBytes(f.path(QStringLiteral("matiere.ref"))), theirs);
 }
 
 QTEST_MAIN(TestSplashAboutClosing)

@@ -1,0 +1,547 @@
+// Saves under faults and competition: killed saves, two programs saving at
+// once, another program's change, shared and sticky folders, links and special
+// files in the catalogue's place.
+
+#include "CatalogueFile.h"
+#include "CatalogueLock.h"
+#include "CatalogueTable.h"
+#include "SystemHelpers.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<TMatiere> catalogueOf(int count, int seed)
+{
+    std::vector<TMatiere> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back(
+            sampleMatiere("Matière " + std::to_string(seed) + "-" + std::to_string(i), seed + i));
+    return records;
+}
+
+// The temporary files of saves left in `folder`.
+int tempFilesIn(const fs::path &folder)
+{
+    int count = 0;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".matiere.ref.tmp-", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+// Runs `body` in a child process as `uid`:`gid` with the extra `groups`; the
+// child exits with body's result (99 when the rights cannot be dropped).
+pid_t spawnAs(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
+              const std::function<int()> &body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
+            ::setuid(uid) != 0)
+            ::_exit(99);
+        ::_exit(body());
+    }
+    return pid;
+}
+
+int exitCodeOf(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+// The exit code of a child saving `records` as root and catching a file error's code.
+int saveInChild(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
+                const std::vector<TMatiere> &records, const fs::path &file,
+                const fs::path &backup = {})
+{
+    return exitCodeOf(spawnAs(uid, gid, groups, [&] {
+        SaveOptions options;
+        options.backupFolder = backup;
+        try {
+            writeCatalogueFile(records, file, options);
+        } catch (const FileError &e) {
+            return e.code() % 200 + 1;
+        }
+        return 0;
+    }));
+}
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+constexpr uid_t Operator1 = 4101; // two workshop operators, members of the group below
+constexpr uid_t Operator2 = 4102;
+constexpr gid_t Workshop = 4100;
+
+class SaveSafety : public ::testing::Test
+{
+protected:
+    TempFolder folder;
+    fs::path file = folder / "matiere.ref";
+    const std::vector<TMatiere> big = catalogueOf(255, 1);
+    const std::vector<TMatiere> small = catalogueOf(100, 7);
+
+    void SetUp() override
+    {
+        // Children that drop their rights must reach the folder.
+        fs::permissions(folder.path(), static_cast<fs::perms>(0777), fs::perm_options::replace);
+    }
+};
+
+// --- Interrupted saves -------------------------------------------------------
+
+// A save killed at any moment leaves the old or the new catalogue, never a torn
+// one, and at most its own temporary file, which the next save removes.
+TEST_F(SaveSafety, KilledSavesLeaveAWholeFileAndNoClutter)
+{
+    writeCatalogueFile(small, file);
+    const std::string bigBytes = bytesOf(big);
+    const std::string smallBytes = bytesOf(small);
+    std::mt19937 random(12345);
+    int torn = 0;
+    int tooManyLeftovers = 0;
+    int leftBehind = 0;
+    constexpr int Rounds = 200;
+    for (int round = 0; round < Rounds; ++round) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                writeCatalogueFile(i % 2 == 0 ? big : small, file);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string now = readBytes(file);
+        if (now != bigBytes && now != smallBytes)
+            ++torn;
+        const int leftovers = tempFilesIn(folder.path());
+        if (leftovers > 1)
+            ++tooManyLeftovers;
+        leftBehind += leftovers;
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(tooManyLeftovers, 0);
+    // Some kill must have hit a save in the middle, or the test showed nothing.
+    EXPECT_GT(leftBehind, 0) << "no kill interrupted a save";
+
+    writeCatalogueFile(small, file);
+    EXPECT_EQ(tempFilesIn(folder.path()), 0);
+}
+
+// A temporary file is removed only when its writer is gone: one that a running
+// save holds locked stays, as do files of other names.
+TEST_F(SaveSafety, StaleTemporaryFilesGoAndLiveOnesStay)
+{
+    writeCatalogueFile(small, file);
+    const fs::path stale = folder / ".matiere.ref.tmp-123-abcdefgh";
+    const fs::path live = folder / ".matiere.ref.tmp-456-ijklmnop";
+    const fs::path oldVersionStale = folder / ".matiere.ref.999999999.abcd1234";
+    const fs::path oldVersionLive =
+        folder / (".matiere.ref." + std::to_string(::getpid()) + ".efgh5678");
+    const fs::path unrelated = folder / "matiere.ref.bak";
+    for (const fs::path &p : {stale, live, oldVersionStale, oldVersionLive, unrelated})
+        writeBytes(p, "partial");
+    const int liveFd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0); // a save still writing it
+
+    // At start, the load cleans as a save does.
+    TCatalogueTable table;
+    ASSERT_TRUE(table.loadCatalogue(file));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(oldVersionStale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(oldVersionLive));
+    EXPECT_TRUE(fs::exists(unrelated));
+
+    ::close(liveFd); // its writer ends
+    writeCatalogueFile(big, file);
+    EXPECT_FALSE(fs::exists(live));
+    EXPECT_TRUE(readBytes(file) == bytesOf(big));
+}
+
+// --- Two programs saving at once ---------------------------------------------
+
+struct RaceCase
+{
+    const char *name;
+    bool inPlace; // the folder is closed to the savers: the file is written in place
+};
+
+void PrintTo(const RaceCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SaveRace : public SaveSafety, public ::testing::WithParamInterface<RaceCase>
+{
+};
+
+// Two savers start together and save a few times each, one 255 materials, the
+// other 100: the file is always wholly one of the two.
+TEST_P(SaveRace, LeavesOneWholeCatalogue)
+{
+    writeCatalogueFile(small, file);
+    fs::permissions(file, static_cast<fs::perms>(0666), fs::perm_options::replace);
+    if (GetParam().inPlace)
+        fs::permissions(folder.path(), static_cast<fs::perms>(0755), fs::perm_options::replace);
+    const std::string bigBytes = bytesOf(big);
+    const std::string smallBytes = bytesOf(small);
+    int torn = 0;
+    int failed = 0;
+    constexpr int Rounds = 40;
+    constexpr int SavesEach = 1;
+    for (int round = 0; round < Rounds; ++round) {
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> savers;
+        for (const std::vector<TMatiere> *records : {&big, &small}) {
+            savers.push_back(spawnAs(Nobody, NoGroup, {}, [&, records] {
+                char c;
+                ::close(go[1]);
+                if (::read(go[0], &c, 1) < 0)
+                    return 98;
+                SaveOptions options;
+                options.backupFolder = "/nonexistent";
+                // A slow disk: the writes come in pieces, far apart.
+                options.write = [](int fd, const void *data, std::size_t size) -> long {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    return ::write(fd, data, std::min<std::size_t>(size, 16 * sizeof(TMatiere)));
+                };
+                try {
+                    for (int save = 0; save < SavesEach; ++save)
+                        writeCatalogueFile(*records, file, options);
+                } catch (const FileError &e) {
+                    return e.code() % 200 + 1;
+                }
+                return 0;
+            }));
+        }
+        ::close(go[0]);
+        ::close(go[1]); // both start now
+        for (const pid_t saver : savers)
+            failed += exitCodeOf(saver) != 0 ? 1 : 0;
+        const std::string now = readBytes(file);
+        if (now != bigBytes && now != smallBytes)
+            ++torn;
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(tempFilesIn(folder.path()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SaveRace,
+                         ::testing::Values(RaceCase{"Replaced", false}, RaceCase{"InPlace", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A save waits for the lock; one held longer than its wait is reported and
+// nothing is written.
+TEST_F(SaveSafety, LockHeldByAnotherProgramIsWaitedForThenReported)
+{
+    writeCatalogueFile(small, file);
+    const int held = ::open(lockFileOf(file).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    SaveOptions options;
+    options.lockWait = std::chrono::milliseconds(200);
+    try {
+        writeCatalogueFile(big, file, options);
+        ADD_FAILURE() << "the save did not wait for the lock";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.code(), 32);
+        EXPECT_STREQ(e.what(), "I/O error 32");
+    }
+    EXPECT_TRUE(readBytes(file) == bytesOf(small));
+
+    // Released while a save waits: that save goes on.
+    std::thread release([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::close(held);
+    });
+    options.lockWait = std::chrono::seconds(10);
+    writeCatalogueFile(big, file, options);
+    release.join();
+    EXPECT_TRUE(readBytes(file) == bytesOf(big));
+}
+
+// --- Another program's change ------------------------------------------------
+
+TEST_F(SaveSafety, AnotherProgramsSaveIsNotOverwrittenUnasked)
+{
+    writeCatalogueFile(small, file);
+    TCatalogueTable table;
+    ASSERT_TRUE(table.loadCatalogue(file));
+    table.storeMatiere(sampleMatiere("Mine", 50));
+
+    // Its own saves never count as changes.
+    table.saveCatalogue(file);
+    table.saveCatalogue(file);
+    const std::string mine = readBytes(file);
+
+    writeCatalogueFile(big, file); // another operator saves
+    EXPECT_THROW(table.saveCatalogue(file), CatalogueChanged);
+    EXPECT_TRUE(readBytes(file) == bytesOf(big));
+
+    table.saveCatalogue(file, true); // the user said to overwrite
+    EXPECT_TRUE(readBytes(file) == mine);
+    table.saveCatalogue(file);
+}
+
+struct ChangeCase
+{
+    const char *name;
+    std::function<void(const fs::path &)> change;
+    bool asks;
+};
+
+void PrintTo(const ChangeCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class OtherChange : public SaveSafety, public ::testing::WithParamInterface<ChangeCase>
+{
+};
+
+TEST_P(OtherChange, AsksOnlyWhenTheContentChanged)
+{
+    writeCatalogueFile(small, file);
+    TCatalogueTable table;
+    ASSERT_TRUE(table.loadCatalogue(file));
+    GetParam().change(file);
+    const std::string before = fs::exists(file) ? readBytes(file) : std::string("(none)");
+    if (GetParam().asks) {
+        EXPECT_THROW(table.saveCatalogue(file), CatalogueChanged);
+        EXPECT_TRUE((fs::exists(file) ? readBytes(file) : std::string("(none)")) == before);
+    } else {
+        EXPECT_NO_THROW(table.saveCatalogue(file));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, OtherChange,
+    ::testing::Values(ChangeCase{"SameBytesRewritten",
+                                 [](const fs::path &f) { writeBytes(f, readBytes(f)); }, false},
+                      ChangeCase{"OneByteChanged",
+                                 [](const fs::path &f) {
+                                     std::string bytes = readBytes(f);
+                                     bytes[776] ^= 1;
+                                     writeBytes(f, bytes);
+                                 },
+                                 true},
+                      ChangeCase{"RecordAdded",
+                                 [](const fs::path &f) {
+                                     writeBytes(f, readBytes(f) + bytesOf(catalogueOf(1, 3)));
+                                 },
+                                 true},
+                      ChangeCase{"Removed", [](const fs::path &f) { fs::remove(f); }, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A catalogue saved for the first time never asks; one that another program
+// created meanwhile does.
+TEST_F(SaveSafety, FirstSaveAsksOnlyWhenTheFileAppearedMeanwhile)
+{
+    TCatalogueTable table;
+    ASSERT_FALSE(table.loadCatalogue(file));
+    table.addMatiere(sampleMatiere("Première", 1));
+    table.saveCatalogue(file);
+    EXPECT_TRUE(fs::exists(file));
+
+    TCatalogueTable late;
+    fs::remove(file);
+    ASSERT_FALSE(late.loadCatalogue(file));
+    late.addMatiere(sampleMatiere("Tardive", 2));
+    writeCatalogueFile(small, file);
+    EXPECT_THROW(late.saveCatalogue(file), CatalogueChanged);
+    EXPECT_TRUE(readBytes(file) == bytesOf(small));
+}
+
+// --- Shared and sticky folders -------------------------------------------------
+
+// Two operators of one group share a catalogue: whoever saves, the file keeps
+// its group and mode, so the other can still save.
+TEST_F(SaveSafety, SaveByAGroupMemberKeepsTheGroup)
+{
+    fs::permissions(folder.path(), static_cast<fs::perms>(0775), fs::perm_options::replace);
+    ASSERT_EQ(::chown(folder.path().c_str(), 0, Workshop), 0);
+    writeCatalogueFile(small, file);
+    ASSERT_EQ(::chown(file.c_str(), 0, Workshop), 0);
+    fs::permissions(file, static_cast<fs::perms>(0664), fs::perm_options::replace);
+
+    EXPECT_EQ(saveInChild(Operator1, Operator1, {Workshop}, big, file), 0);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, Workshop);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_TRUE(readBytes(file) == bytesOf(big));
+
+    EXPECT_EQ(saveInChild(Operator2, Operator2, {Workshop}, small, file), 0);
+    EXPECT_TRUE(readBytes(file) == bytesOf(small));
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, Workshop);
+}
+
+// In a folder open to all but sticky, nobody but its owner may replace a file;
+// a file open to all is then written in place, under the lock.
+TEST_F(SaveSafety, StickyFolderFileOfAnotherOwnerIsWrittenInPlace)
+{
+    fs::permissions(folder.path(), static_cast<fs::perms>(01777), fs::perm_options::replace);
+    writeCatalogueFile(small, file);
+    ASSERT_EQ(::chown(file.c_str(), Operator2, Operator2), 0);
+    fs::permissions(file, static_cast<fs::perms>(0666), fs::perm_options::replace);
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    EXPECT_EQ(saveInChild(Operator1, Operator1, {}, big, file, folder / "copies"), 0);
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_TRUE(readBytes(file) == bytesOf(big));
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, Operator2);
+    EXPECT_EQ(tempFilesIn(folder.path()), 0);
+    // A save that succeeds leaves no copy behind.
+    EXPECT_TRUE(!fs::exists(folder / "copies") || fs::is_empty(folder / "copies"));
+}
+
+// An in-place write that fails puts the old bytes back and says where a copy of
+// them is kept.
+TEST_F(SaveSafety, FailedInPlaceWriteTellsWhereTheCopyIs)
+{
+    writeCatalogueFile(small, file);
+    fs::permissions(file, static_cast<fs::perms>(0666), fs::perm_options::replace);
+    const fs::path copies = folder / "copies";
+    fs::create_directory(copies);
+    fs::permissions(copies, static_cast<fs::perms>(0777), fs::perm_options::replace);
+    fs::permissions(folder.path(), static_cast<fs::perms>(0755), fs::perm_options::replace);
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const int code = exitCodeOf(spawnAs(Nobody, NoGroup, {}, [&] {
+        ::close(pipeFds[0]);
+        SaveOptions options;
+        options.backupFolder = copies;
+        std::size_t written = 0;
+        options.write = [&written](int fd, const void *data, std::size_t size) -> long {
+            if (written >= 1000) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const long w = ::write(fd, data, std::min<std::size_t>(size, 1000 - written));
+            written += static_cast<std::size_t>(w);
+            return w;
+        };
+        try {
+            writeCatalogueFile(big, file, options);
+        } catch (const FileError &e) {
+            const std::string message = e.what();
+            (void)!::write(pipeFds[1], message.data(), message.size());
+            return e.code() == 101 ? 0 : 1;
+        }
+        return 2;
+    }));
+    ::close(pipeFds[1]);
+    std::string message(4096, '\0');
+    const ssize_t got = ::read(pipeFds[0], message.data(), message.size());
+    ::close(pipeFds[0]);
+    message.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    EXPECT_EQ(code, 0);
+
+    EXPECT_TRUE(readBytes(file) == bytesOf(small));
+    std::vector<fs::path> kept;
+    for (const auto &entry : fs::directory_iterator(copies))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(readBytes(kept[0]) == bytesOf(small));
+    EXPECT_EQ(message.rfind("Disk full. ", 0), 0u) << message;
+    EXPECT_NE(message.find(kept[0].string()), std::string::npos) << message;
+}
+
+// --- Links and special files -------------------------------------------------
+
+TEST_F(SaveSafety, LinkToNothingIsRefusedAndStaysALink)
+{
+    fs::create_symlink(folder / "elsewhere" / "matiere.ref", file);
+    try {
+        writeCatalogueFile(small, file);
+        ADD_FAILURE() << "a dangling link was saved over";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.code(), 2);
+        EXPECT_NE(std::string(e.what()).find("elsewhere"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_FALSE(fs::exists(folder / "elsewhere"));
+}
+
+struct SpecialCase
+{
+    const char *name;
+    std::function<void(const fs::path &)> make;
+};
+
+void PrintTo(const SpecialCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SpecialFile : public SaveSafety, public ::testing::WithParamInterface<SpecialCase>
+{
+};
+
+// A FIFO would block the start forever and /dev/zero never ends: anything but a
+// regular file is refused at once, and stays as it was.
+TEST_P(SpecialFile, IsNeitherReadNorReplaced)
+{
+    GetParam().make(file);
+    const auto type = fs::symlink_status(file).type();
+    TCatalogueTable table;
+    EXPECT_FALSE(table.loadCatalogue(file));
+    EXPECT_EQ(table.NbMatieres, 0);
+    try {
+        writeCatalogueFile(small, file);
+        ADD_FAILURE() << "a special file was saved over";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.code(), 5);
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+    EXPECT_EQ(fs::symlink_status(file).type(), type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFile,
+    ::testing::Values(
+        SpecialCase{"Fifo", [](const fs::path &f) { ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0); }},
+        SpecialCase{"LinkToDevZero", [](const fs::path &f) { fs::create_symlink("/dev/zero", f); }},
+        SpecialCase{"Folder", [](const fs::path &f) { fs::create_directory(f); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
