@@ -262,8 +262,8 @@ public:
         m.Couleur = colour(f[1]);
         m.Transparent = boolean(f[2], CsvColumnNames[2]);
         m.AEnHaut = boolean(f[3], CsvColumnNames[3]);
-        m.PartA = percentage(f[4], CsvColumnNames[4]);
-        m.PartB = percentage(f[5], CsvColumnNames[5]);
+        m.PartA = percentage(f[4], "Part A");
+        m.PartB = percentage(f[5], "Part B");
         m.Densite = density(f[6]);
         setText(m.Description, f[7], CsvColumnNames[7]);
         setText(m.Applications, f[8], CsvColumnNames[8]);
