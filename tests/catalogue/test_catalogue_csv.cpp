@@ -25,6 +25,16 @@ std::string formName(CsvForm form)
     return form == CsvForm::French ? "French" : "Plain";
 }
 
+} // namespace
+
+// Named in test output by its form, not dumped as bytes.
+void PrintTo(CsvForm form, std::ostream *os)
+{
+    *os << (form == CsvForm::French ? "French" : "Plain");
+}
+
+namespace {
+
 const char *lineEndOf(CsvForm form)
 {
     return form == CsvForm::French ? "\r\n" : "\n";
