@@ -408,9 +408,11 @@ std::string densityText(double density, CsvForm form)
 
 std::string escapeFormula(std::string_view text)
 {
+    std::string out;
     if (startsFormula(text))
-        return "'" + std::string(text);
-    return std::string(text);
+        out += '\'';
+    out += text;
+    return out;
 }
 
 std::string unescapeFormula(std::string_view text)
