@@ -1,7 +1,9 @@
 // The catalogue's costs at its largest: 255 materials, 255-character texts.
 // Goals on the workshop's machine: a load within 1 ms, a save (with the flush
-// to disk) within 20 ms.
+// to disk) within 20 ms; a CSV export or import well within the load and save
+// of the file, so that the command costs no more than the window.
 
+#include "CatalogueCsv.h"
 #include "CatalogueTable.h"
 #include "SentenceText.h"
 
@@ -128,6 +130,45 @@ void BM_MemoToText255(benchmark::State &state)
         benchmark::DoNotOptimize(memoToText(lines));
 }
 BENCHMARK(BM_MemoToText255);
+
+// The command's export and import of a full catalogue, in memory.
+void BM_ExportCsv255(benchmark::State &state)
+{
+    const TCatalogueTable table = fullTable();
+    const std::span<const TMatiere> records(table.Matieres.data(), MaxMatieres);
+    const auto form = static_cast<CsvForm>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exportCatalogueCsv(records, form));
+    state.SetBytesProcessed(
+        state.iterations() *
+        static_cast<std::int64_t>(exportCatalogueCsv(records, form).text.size()));
+}
+BENCHMARK(BM_ExportCsv255)
+    ->Arg(static_cast<int>(CsvForm::Plain))
+    ->Arg(static_cast<int>(CsvForm::French))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_ImportCsv255(benchmark::State &state)
+{
+    const TCatalogueTable table = fullTable();
+    const std::string csv =
+        exportCatalogueCsv({table.Matieres.data(), static_cast<std::size_t>(MaxMatieres)},
+                           static_cast<CsvForm>(state.range(0)))
+            .text;
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const CsvImport result = importCatalogueCsv(csv);
+        records = result.records.size();
+        benchmark::DoNotOptimize(result);
+    }
+    if (records != static_cast<std::size_t>(MaxMatieres))
+        state.SkipWithError("the import did not give 255 materials");
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(csv.size()));
+}
+BENCHMARK(BM_ImportCsv255)
+    ->Arg(static_cast<int>(CsvForm::Plain))
+    ->Arg(static_cast<int>(CsvForm::French))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

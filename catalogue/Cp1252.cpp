@@ -64,10 +64,15 @@ std::string cp1252ToUtf8(std::string_view bytes)
     return out;
 }
 
+namespace {
+
 // Decodes strictly (no overlong forms, no surrogates, nothing past U+10FFFF).
-// A malformed sequence gives one "?" for its longest valid-looking start, so
-// that the byte that broke it is read again as the start of the next character.
-std::string utf8ToCp1252(std::string_view text)
+// A malformed sequence counts as one bad character for its longest
+// valid-looking start, so that the byte that broke it is read again as the
+// start of the next character. `bad` receives the byte offset and length of
+// each character that code page 1252 cannot hold (or malformed bytes) and
+// returns whether to go on; the converted bytes leave such characters out.
+template <typename OnBad> std::string convertUtf8(std::string_view text, OnBad bad)
 {
     std::string out;
     out.reserve(text.size());
@@ -102,7 +107,8 @@ std::string utf8ToCp1252(std::string_view text)
                 high = 0x8F;
         }
         if (length == 0) {
-            out += '?';
+            if (!bad(out, i, 1, false))
+                return out;
             ++i;
             continue;
         }
@@ -121,13 +127,37 @@ std::string utf8ToCp1252(std::string_view text)
             }
             c = (c << 6) | (b & 0x3F);
         }
+        const std::size_t start = i;
         i = j;
-        if (!complete) {
-            out += '?';
-            continue;
-        }
-        const int byte = toByte(c);
-        out += byte < 0 ? '?' : static_cast<char>(byte);
+        const int byte = complete ? toByte(c) : -1;
+        if (byte >= 0)
+            out += static_cast<char>(byte);
+        else if (!bad(out, start, j - start, complete))
+            return out;
     }
     return out;
+}
+
+} // namespace
+
+std::string utf8ToCp1252(std::string_view text)
+{
+    return convertUtf8(text, [](std::string &out, std::size_t, std::size_t, bool) {
+        out += '?';
+        return true;
+    });
+}
+
+Cp1252Conversion utf8ToCp1252Exact(std::string_view text)
+{
+    Cp1252Conversion result;
+    result.bytes = convertUtf8(
+        text, [&result](std::string &, std::size_t at, std::size_t length, bool wellFormed) {
+            result.ok = false;
+            result.badAt = at;
+            result.badLength = length;
+            result.badIsUtf8 = wellFormed;
+            return false;
+        });
+    return result;
 }

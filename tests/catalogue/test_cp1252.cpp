@@ -107,4 +107,67 @@ INSTANTIATE_TEST_SUITE_P(
                                    "?a"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct ExactCase
+{
+    const char *name;
+    std::string utf8;
+    bool ok;
+    std::string bytes;     // when ok
+    std::size_t badAt;     // when refused
+    std::size_t badLength; // when refused
+    bool badIsUtf8;        // when refused
+};
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const ExactCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class Utf8ToCp1252Exact : public ::testing::TestWithParam<ExactCase>
+{
+};
+
+// The conversion used for imported texts: never a silent "?".
+TEST_P(Utf8ToCp1252Exact, ConvertsOrPointsAtTheFirstRefusedCharacter)
+{
+    const ExactCase &row = GetParam();
+    const Cp1252Conversion result = utf8ToCp1252Exact(row.utf8);
+    ASSERT_EQ(result.ok, row.ok);
+    if (row.ok) {
+        EXPECT_EQ(result.bytes, row.bytes);
+        return;
+    }
+    EXPECT_EQ(result.badAt, row.badAt);
+    EXPECT_EQ(result.badLength, row.badLength);
+    EXPECT_EQ(result.badIsUtf8, row.badIsUtf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8ToCp1252Exact,
+    ::testing::Values(ExactCase{"Empty", "", true, "", 0, 0, false},
+                      ExactCase{"RealQuestionMark", "Quoi ?", true, "Quoi ?", 0, 0, false},
+                      ExactCase{"Accents", "Dureté 20°", true, "Duret\xE9 20\xB0", 0, 0, false},
+                      ExactCase{"Euro", "€", true, "\x80", 0, 0, false},
+                      ExactCase{"UndefinedByte81", "\xC2\x81", true, "\x81", 0, 0, false},
+                      ExactCase{"Snowman", "ab☃c", false, "", 2, 3, true},
+                      ExactCase{"FourByteEmoji", "😀", false, "", 0, 4, true},
+                      ExactCase{"ControlU0080", "x\xC2\x80", false, "", 1, 2, true},
+                      ExactCase{"FirstOfSeveral", "Ā€π", false, "", 0, 2, true},
+                      ExactCase{"TruncatedAtEnd", "ab\xC3", false, "", 2, 1, false},
+                      ExactCase{"LoneContinuation", "a\x80", false, "", 1, 1, false},
+                      ExactCase{"Overlong", "\xC0\xAF", false, "", 0, 1, false},
+                      ExactCase{"Surrogate", "\xED\xA0\x80", false, "", 0, 1, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Cp1252, EveryByteComesBackExactly)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const Cp1252Conversion result = utf8ToCp1252Exact(cp1252ToUtf8(all));
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.bytes, all);
+}
+
 } // namespace

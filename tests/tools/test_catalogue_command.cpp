@@ -1,0 +1,374 @@
+#include "CatalogueCommand.h"
+
+#include "CatalogueCsv.h"
+#include "CatalogueFile.h"
+#include "ImmutableFlag.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CommandRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CommandRun runCommand(const std::vector<std::string> &args)
+{
+    std::ostringstream out, err;
+    CommandRun run;
+    run.status = runCatalogueCommand(args, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::vector<TMatiere> twoMaterials()
+{
+    return {sampleMatiere("PU rigide", 1), sampleMatiere("Élastomère", 2)};
+}
+
+std::vector<TMatiere> threeOthers()
+{
+    return {sampleMatiere("Silicone", 3), sampleMatiere("Époxy", 4), sampleMatiere("PU", 5)};
+}
+
+// Works in a fresh folder, which is also the working folder (the default
+// catalogue is "matiere.ref" there), holding a catalogue of two materials.
+class CatalogueCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = fs::current_path();
+        fs::current_path(folder.path());
+        writeBytes("matiere.ref", bytesOf(twoMaterials()));
+        original = readBytes("matiere.ref");
+    }
+    void TearDown() override { fs::current_path(m_previous); }
+
+    TempFolder folder;
+    std::string original;
+
+private:
+    fs::path m_previous;
+};
+
+// --- Exit statuses and messages ----------------------------------------------
+
+struct StatusCase
+{
+    const char *name;
+    std::function<void()> setup; // in the working folder
+    std::vector<std::string> args;
+    int status;
+    std::string outHas; // a part of what standard output must hold
+    std::string errHas; // a part of what standard error must hold
+};
+
+void PrintTo(const StatusCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class CatalogueCommandStatus : public CatalogueCommand,
+                               public ::testing::WithParamInterface<StatusCase>
+{
+};
+
+// Every failure names its cause, and none of them touches the catalogue.
+TEST_P(CatalogueCommandStatus, ExitsWithItsStatusAndLeavesTheCatalogue)
+{
+    if (GetParam().setup)
+        GetParam().setup();
+    const CommandRun run = runCommand(GetParam().args);
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    EXPECT_NE(run.out.find(GetParam().outHas), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(GetParam().errHas), std::string::npos) << run.err;
+    EXPECT_EQ(readBytes("matiere.ref"), original);
+}
+
+void writeGoodCsv()
+{
+    writeBytes("bon.csv", exportCatalogueCsv(threeOthers()).text);
+}
+
+void writeBadCsv()
+{
+    std::string csv = exportCatalogueCsv(threeOthers()).text;
+    csv += "PU,#E8DCC0,0,1,50,50,1.1,Rigide.\n"; // line 5: a column short
+    writeBytes("mauvais.csv", csv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CatalogueCommandStatus,
+    ::testing::Values(
+        StatusCase{"NoArguments", {}, {}, CommandBadInput, "", "Usage : ovarel-catalogue"},
+        StatusCase{"Help", {}, {"--help"}, CommandSucceeded, "Usage : ovarel-catalogue COMMANDE",
+                   ""},
+        StatusCase{"ExportHelp",
+                   {},
+                   {"export", "--help"},
+                   CommandSucceeded,
+                   "Usage : ovarel-catalogue export",
+                   ""},
+        StatusCase{"ImportHelp",
+                   {},
+                   {"import", "--help"},
+                   CommandSucceeded,
+                   "Usage : ovarel-catalogue import",
+                   ""},
+        StatusCase{"ListHelp", {}, {"list", "-h"}, CommandSucceeded,
+                   "Usage : ovarel-catalogue list", ""},
+        StatusCase{"UnknownCommand", {}, {"exporter"}, CommandBadInput, "",
+                   "commande inconnue « exporter »"},
+        StatusCase{"UnknownOption", {}, {"export", "--sep"}, CommandBadInput, "",
+                   "option inconnue « --sep »"},
+        StatusCase{"DryRunIsForImport", {}, {"export", "--dry-run"}, CommandBadInput, "",
+                   "option inconnue « --dry-run »"},
+        StatusCase{"SeparatorOtherThanCommaOrSemicolon",
+                   {},
+                   {"export", "--separateur", "|"},
+                   CommandBadInput,
+                   "",
+                   "--separateur attend « , » ou « ; », pas « | »"},
+        StatusCase{"SeparatorWithoutValue", {}, {"export", "--separateur"}, CommandBadInput, "",
+                   "--separateur attend « , » ou « ; »"},
+        StatusCase{"ExportTwoCatalogues",
+                   {},
+                   {"export", "a.ref", "b.ref"},
+                   CommandBadInput,
+                   "",
+                   "export prend au plus un CATALOGUE"},
+        StatusCase{"ExportMissingCatalogue",
+                   {},
+                   {"export", "absent.ref"},
+                   CommandFileFailed,
+                   "",
+                   "impossible d'ouvrir « absent.ref » : fichier introuvable"},
+        StatusCase{"ExportFolder", [] { fs::create_directory("dossier"); },
+                   std::vector<std::string>{"export", "dossier"}, CommandFileFailed, "",
+                   "impossible d'ouvrir « dossier » : c'est un dossier"},
+        StatusCase{"ExportCutCatalogue",
+                   [] { writeBytes("court.ref", bytesOf(twoMaterials()).substr(0, 800)); },
+                   std::vector<std::string>{"export", "court.ref"}, CommandFileFailed, "",
+                   "lecture de « court.ref » : le fichier se termine au milieu d'une matière"},
+        StatusCase{"ExportDensityNotFinite",
+                   [] {
+                       std::vector<TMatiere> records = twoMaterials();
+                       records[1].Densite = std::numeric_limits<double>::infinity();
+                       writeBytes("infini.ref", bytesOf(records));
+                   },
+                   std::vector<std::string>{"export", "infini.ref"}, CommandBadInput,
+                   "Élastomère,#322010,0,1,2,98,inf,",
+                   "avertissement, ligne 3 : Densité « inf » : ce n'est pas un nombre fini"},
+        StatusCase{"ImportWithoutFile", {}, {"import"}, CommandBadInput, "",
+                   "import attend FICHIER.csv"},
+        StatusCase{"ImportMissingCsv",
+                   {},
+                   {"import", "absent.csv"},
+                   CommandFileFailed,
+                   "",
+                   "lecture de « absent.csv » : fichier introuvable"},
+        StatusCase{"ImportCsvIsFolder", [] { fs::create_directory("d.csv"); },
+                   std::vector<std::string>{"import", "d.csv"}, CommandFileFailed, "",
+                   "lecture de « d.csv » : c'est un dossier"},
+        StatusCase{"ImportBadRow", writeBadCsv, std::vector<std::string>{"import", "mauvais.csv"},
+                   CommandBadInput, "",
+                   "mauvais.csv : ligne 5 : colonne manquante (8 au lieu de 9)\n"
+                   "ovarel-catalogue : 1 erreur ; rien n'a été écrit\n"},
+        StatusCase{"ImportDryRun", writeGoodCsv,
+                   std::vector<std::string>{"import", "--dry-run", "bon.csv"}, CommandSucceeded,
+                   "bon.csv : 3 matières valides ; rien n'a été écrit (--dry-run)", ""},
+        StatusCase{"ImportIntoMissingFolder", writeGoodCsv,
+                   std::vector<std::string>{"import", "bon.csv", "absent/matiere.ref"},
+                   CommandFileFailed, "",
+                   "impossible d'écrire « absent/matiere.ref » : nom de fichier incorrect ou "
+                   "dossier absent ; le fichier est resté tel qu'il était"},
+        StatusCase{"ImportOverAFolder",
+                   [] {
+                       writeGoodCsv();
+                       fs::create_directory("dossier.ref");
+                   },
+                   std::vector<std::string>{"import", "bon.csv", "dossier.ref"}, CommandFileFailed,
+                   "", "impossible d'écrire « dossier.ref » : accès refusé"},
+        StatusCase{"ImportFileTooLarge",
+                   [] { writeBytes("gros.csv", std::string(16 * 1024 * 1024 + 1, 'a')); },
+                   std::vector<std::string>{"import", "gros.csv"}, CommandBadInput, "",
+                   "« gros.csv » dépasse 16 Mo : ce n'est pas un catalogue ; rien n'a été écrit"},
+        StatusCase{"ListMissingCatalogue",
+                   {},
+                   {"list", "absent.ref"},
+                   CommandFileFailed,
+                   "",
+                   "impossible d'ouvrir « absent.ref » : fichier introuvable"},
+        StatusCase{"NamesShownWithoutControls",
+                   {},
+                   {"list", "a\x1B[2J.ref"},
+                   CommandFileFailed,
+                   "",
+                   "« a\xEF\xBF\xBD[2J.ref »"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- Successful runs ---------------------------------------------------------
+
+TEST_F(CatalogueCommand, ExportsTheWorkingFoldersCatalogueInEitherForm)
+{
+    const CommandRun plain = runCommand({"export"});
+    EXPECT_EQ(plain.status, CommandSucceeded);
+    EXPECT_EQ(plain.out, exportCatalogueCsv(twoMaterials(), CsvForm::Plain).text);
+    EXPECT_EQ(plain.err, "");
+
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"export", "--separateur", ";", "matiere.ref"},
+          std::vector<std::string>{"export", "--separateur=;"}}) {
+        const CommandRun french = runCommand(args);
+        EXPECT_EQ(french.status, CommandSucceeded);
+        EXPECT_EQ(french.out, exportCatalogueCsv(twoMaterials(), CsvForm::French).text);
+    }
+}
+
+TEST_F(CatalogueCommand, ImportReplacesTheWorkingFoldersCatalogue)
+{
+    writeGoodCsv();
+    const CommandRun run = runCommand({"import", "bon.csv"});
+    EXPECT_EQ(run.status, CommandSucceeded) << run.err;
+    EXPECT_EQ(run.out, "3 matières écrites dans « matiere.ref »\n");
+    EXPECT_EQ(readBytes("matiere.ref"), bytesOf(threeOthers()));
+}
+
+TEST_F(CatalogueCommand, ImportCreatesANamedCatalogue)
+{
+    writeBytes("un.csv", exportCatalogueCsv({threeOthers().data(), 1}).text);
+    const CommandRun run = runCommand({"import", "un.csv", "nouveau.ref"});
+    EXPECT_EQ(run.status, CommandSucceeded) << run.err;
+    EXPECT_EQ(run.out, "1 matière écrite dans « nouveau.ref »\n");
+    EXPECT_EQ(readBytes("nouveau.ref"), bytesOf({threeOthers()[0]}));
+    EXPECT_EQ(readBytes("matiere.ref"), original);
+}
+
+// Even root cannot replace an immutable file: the save fails and says so.
+TEST_F(CatalogueCommand, RefusedWriteLeavesTheCatalogueAsItWas)
+{
+    writeGoodCsv();
+    ImmutableFlag locked("matiere.ref");
+    if (!locked.ok())
+        GTEST_SKIP() << "the immutable flag cannot be set here";
+    const CommandRun run = runCommand({"import", "bon.csv"});
+    locked.release();
+    EXPECT_EQ(run.status, CommandFileFailed);
+    EXPECT_EQ(run.err, "ovarel-catalogue : impossible d'écrire « matiere.ref » : accès refusé ; "
+                       "le fichier est resté tel qu'il était\n");
+    EXPECT_EQ(readBytes("matiere.ref"), original);
+}
+
+TEST_F(CatalogueCommand, ListAlignsItsColumns)
+{
+    std::vector<TMatiere> records = {sampleMatiere("PU", 0), sampleMatiere("Élastomère souple", 0),
+                                     sampleMatiere("A\x1B[31m", 0)};
+    records[0].Densite = 1.1;
+    records[0].PartA = 50;
+    records[0].PartB = 50;
+    records[0].AEnHaut = 1;
+    records[1].Densite = 12.5;
+    records[1].PartA = -5;
+    records[1].PartB = 127;
+    records[1].AEnHaut = 0;
+    records[2].Densite = std::numeric_limits<double>::quiet_NaN();
+    records[2].PartA = 100;
+    records[2].PartB = 0;
+    records[2].AEnHaut = 7;
+    writeBytes("matiere.ref", bytesOf(records));
+
+    const CommandRun run = runCommand({"list"});
+    EXPECT_EQ(run.status, CommandSucceeded);
+    EXPECT_EQ(run.out, "Référence          Densité     A:B  Bol du haut\n"
+                       "PU                    1.10   50:50  A\n"
+                       "Élastomère souple    12.50  -5:127  B\n"
+                       "A\xEF\xBF\xBD[31m                 nan   100:0  A\n");
+}
+
+TEST_F(CatalogueCommand, ListSaysWhenTheCatalogueIsEmpty)
+{
+    writeBytes("matiere.ref", "");
+    const CommandRun run = runCommand({"list"});
+    EXPECT_EQ(run.status, CommandSucceeded);
+    EXPECT_EQ(run.out, "Aucune matière dans « matiere.ref ».\n");
+}
+
+// --- The starter catalogue and its source --------------------------------------
+
+// data/matiere.csv is the export of data/matiere.ref, and builds it back.
+TEST_F(CatalogueCommand, StarterSourceIsTheExportOfTheStarterCatalogue)
+{
+    const CommandRun exported = runCommand({"export", OVAREL_DATA_DIR "/matiere.ref"});
+    EXPECT_EQ(exported.status, CommandSucceeded);
+    EXPECT_EQ(exported.out, readBytes(OVAREL_DATA_DIR "/matiere.csv"));
+
+    const CommandRun imported =
+        runCommand({"import", OVAREL_DATA_DIR "/matiere.csv", "starter.ref"});
+    EXPECT_EQ(imported.status, CommandSucceeded) << imported.err;
+    EXPECT_EQ(readBytes("starter.ref"), readBytes(OVAREL_DATA_DIR "/matiere.ref"));
+}
+
+// --- The program itself --------------------------------------------------------
+
+struct ProgramCase
+{
+    const char *name;
+    std::string args;
+    int status;
+};
+
+void PrintTo(const ProgramCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class CatalogueProgram : public CatalogueCommand, public ::testing::WithParamInterface<ProgramCase>
+{
+};
+
+// The installed command hands its arguments on and exits with the status.
+TEST_P(CatalogueProgram, ExitsWithTheCommandsStatus)
+{
+    const std::string line = "'" OVAREL_CATALOGUE_COMMAND "' " + GetParam().args + " 2>&1";
+    std::FILE *pipe = ::popen(line.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int wait = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), GetParam().status) << output;
+    if (GetParam().status == CommandSucceeded) {
+        EXPECT_EQ(output, readBytes(OVAREL_DATA_DIR "/matiere.csv"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, CatalogueProgram,
+    ::testing::Values(ProgramCase{"Success", "export '" OVAREL_DATA_DIR "/matiere.ref'",
+                                  CommandSucceeded},
+                      ProgramCase{"BadInput", "exporter", CommandBadInput},
+                      ProgramCase{"FileError", "export absent.ref", CommandFileFailed}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

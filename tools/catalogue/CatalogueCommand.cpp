@@ -1,0 +1,408 @@
+#include "CatalogueCommand.h"
+
+#include "CatalogueCsv.h"
+#include "CatalogueFile.h"
+#include "NumberText.h"
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *Program = "ovarel-catalogue";
+
+// Far more than 255 materials of 255-character texts, all quoted, can take:
+// anything larger is not a catalogue, and is not read into memory whole.
+constexpr std::size_t MaxCsvBytes = 16 * 1024 * 1024;
+
+constexpr const char *GeneralHelp =
+    "Usage : ovarel-catalogue COMMANDE [OPTIONS]\n"
+    "\n"
+    "Convertit le catalogue des matières d'Ovarel (matiere.ref) en texte CSV et\n"
+    "inversement, sans rien perdre, pour le relire, le comparer, le partager ou\n"
+    "le remplir depuis un tableur.\n"
+    "\n"
+    "Commandes :\n"
+    "  export [--separateur SEP] [CATALOGUE]       écrit le catalogue en CSV sur la sortie\n"
+    "                                              standard\n"
+    "  import [--dry-run] FICHIER.csv [CATALOGUE]  remplace le catalogue par le contenu d'un CSV\n"
+    "  list [CATALOGUE]                            affiche les matières en tableau\n"
+    "\n"
+    "Sans CATALOGUE, c'est matiere.ref dans le dossier courant.\n"
+    "« ovarel-catalogue COMMANDE --help » détaille chaque commande.\n"
+    "\n"
+    "Code de sortie : 0 réussite, 1 entrée incorrecte, 2 erreur de fichier.\n";
+
+constexpr const char *ExportHelp =
+    "Usage : ovarel-catalogue export [--separateur SEP] [CATALOGUE]\n"
+    "\n"
+    "Écrit le catalogue en CSV sur la sortie standard : texte UTF-8, une ligne\n"
+    "d'en-tête, champs entre guillemets selon la RFC 4180. Colonnes :\n"
+    "  Référence, Couleur (#RRGGBB), Transparent (0/1), A en haut (0/1),\n"
+    "  Part A %, Part B %, Densité (kg/dm3), Description, Applications.\n"
+    "La densité est écrite sous la forme la plus courte qui redonne exactement\n"
+    "la même valeur.\n"
+    "\n"
+    "Options :\n"
+    "  --separateur ','  forme par défaut : virgules, point décimal, fins de ligne LF\n"
+    "  --separateur ';'  forme des tableurs français : points-virgules, virgule\n"
+    "                    décimale, marque d'ordre des octets UTF-8, fins de ligne CRLF\n"
+    "  --help            affiche cette aide\n"
+    "\n"
+    "Un texte qui commence par =, +, -, @ est précédé d'une apostrophe, pour\n"
+    "qu'un tableur ne le prenne pas pour une formule ; l'import la retire.\n"
+    "Si le catalogue contient ce que l'import refuserait (densité qui n'est pas\n"
+    "un nombre fini, couleur hors de #RRGGBB, plus de 255 matières), le CSV est\n"
+    "écrit quand même, un avertissement le dit et le code de sortie vaut 1.\n"
+    "\n"
+    "Exemple : ovarel-catalogue export > matieres.csv\n";
+
+constexpr const char *ImportHelp =
+    "Usage : ovarel-catalogue import [--dry-run] FICHIER.csv [CATALOGUE]\n"
+    "\n"
+    "Remplace tout le catalogue par les matières d'un CSV écrit par export ou par\n"
+    "un tableur (UTF-8, séparateur « , » et point décimal, ou « ; » et virgule\n"
+    "décimale : la ligne d'en-tête les distingue).\n"
+    "\n"
+    "Chaque ligne incorrecte est signalée avec son numéro et la raison ; s'il y\n"
+    "en a une seule, rien n'est écrit. Le catalogue est écrit comme le programme\n"
+    "l'enregistre : dans un fichier temporaire qui ne remplace l'ancien qu'une\n"
+    "fois complet ; en cas d'échec, l'ancien fichier reste tel qu'il était.\n"
+    "\n"
+    "Options :\n"
+    "  --dry-run  vérifie seulement, n'écrit rien\n"
+    "  --help     affiche cette aide\n";
+
+constexpr const char *ListHelp =
+    "Usage : ovarel-catalogue list [CATALOGUE]\n"
+    "\n"
+    "Affiche les matières en tableau : référence, densité (kg/dm3, deux\n"
+    "décimales comme dans la fenêtre), rapport A:B en poids, bol du haut.\n"
+    "\n"
+    "Options :\n"
+    "  --help  affiche cette aide\n";
+
+std::string frenchFileError(const FileError &e)
+{
+    switch (e.code()) {
+    case 2:
+        return "fichier introuvable";
+    case 3:
+        return "nom de fichier incorrect ou dossier absent";
+    case 4:
+        return "trop de fichiers ouverts";
+    case 5:
+        return "accès refusé";
+    case 21:
+        return "c'est un dossier";
+    case 100:
+        return "le fichier se termine au milieu d'une matière";
+    case 101:
+        return "disque plein";
+    default:
+        return "erreur d'entrée-sortie " + std::to_string(e.code());
+    }
+}
+
+std::string plural(std::size_t count, const char *singular, const char *plural)
+{
+    return std::to_string(count) + " " + (count > 1 ? plural : singular);
+}
+
+std::string shown(const std::string &path)
+{
+    return "« " + printableText(path) + " »";
+}
+
+// The parsed command line of one subcommand.
+struct Arguments
+{
+    bool help = false;
+    bool dryRun = false;
+    std::optional<std::string> separator;
+    std::vector<std::string> positional;
+};
+
+struct UsageError
+{
+    std::string message;
+};
+
+Arguments parseArguments(std::span<const std::string> args, bool takesSeparator, bool takesDryRun)
+{
+    Arguments parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            parsed.positional.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--help" || a == "-h") {
+            parsed.help = true;
+        } else if (takesDryRun && a == "--dry-run") {
+            parsed.dryRun = true;
+        } else if (takesSeparator && a == "--separateur") {
+            if (i + 1 == args.size())
+                throw UsageError{"--separateur attend « , » ou « ; »"};
+            parsed.separator = args[++i];
+        } else if (takesSeparator && a.starts_with("--separateur=")) {
+            parsed.separator = a.substr(std::string_view("--separateur=").size());
+        } else {
+            throw UsageError{"option inconnue " + shown(a)};
+        }
+    }
+    return parsed;
+}
+
+std::string catalogueArgument(const Arguments &a, std::size_t index)
+{
+    return a.positional.size() > index ? a.positional[index] : CatalogueFileName;
+}
+
+// Reads the whole catalogue, or says on `err` why it cannot.
+std::optional<std::vector<TMatiere>> readCatalogue(const std::string &path, std::ostream &err)
+{
+    std::vector<TMatiere> records;
+    try {
+        if (readCatalogueFile(path, [&records](const TMatiere &m) { records.push_back(m); }))
+            return records;
+        std::error_code ec;
+        const bool folder = std::filesystem::is_directory(path, ec);
+        const bool exists = std::filesystem::exists(path, ec);
+        err << Program << " : impossible d'ouvrir " << shown(path) << " : "
+            << (folder   ? "c'est un dossier"
+                : exists ? "accès refusé"
+                         : "fichier introuvable")
+            << "\n";
+    } catch (const FileError &e) {
+        err << Program << " : lecture de " << shown(path) << " : " << frenchFileError(e) << "\n";
+    }
+    return std::nullopt;
+}
+
+int writeOut(std::ostream &out, std::ostream &err, const std::string &text)
+{
+    out << text;
+    out.flush();
+    if (!out) {
+        err << Program << " : écriture impossible sur la sortie standard\n";
+        return CommandFileFailed;
+    }
+    return CommandSucceeded;
+}
+
+int runExport(std::span<const std::string> args, std::ostream &out, std::ostream &err)
+{
+    const Arguments a = parseArguments(args, true, false);
+    if (a.help)
+        return writeOut(out, err, ExportHelp);
+    if (a.positional.size() > 1)
+        throw UsageError{"export prend au plus un CATALOGUE"};
+    CsvForm form = CsvForm::Plain;
+    if (a.separator) {
+        if (*a.separator == ";")
+            form = CsvForm::French;
+        else if (*a.separator != ",")
+            throw UsageError{"--separateur attend « , » ou « ; », pas " + shown(*a.separator)};
+    }
+
+    const std::string path = catalogueArgument(a, 0);
+    const auto records = readCatalogue(path, err);
+    if (!records)
+        return CommandFileFailed;
+    const CsvExport csv = exportCatalogueCsv(*records, form);
+    if (const int status = writeOut(out, err, csv.text); status != CommandSucceeded)
+        return status;
+    for (const CsvLineMessage &w : csv.warnings)
+        err << Program << " : avertissement, " << formatLineMessage(w) << "\n";
+    return csv.warnings.empty() ? CommandSucceeded : CommandBadInput;
+}
+
+// The CSV file whole. Throws FileError; a file too large for a catalogue is
+// bad input, told by the empty result.
+std::optional<std::string> readCsvFile(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError::fromErrno(errno);
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        throw FileError::fromErrno(EISDIR);
+
+    std::string content;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t r = ::read(fd, buffer, sizeof buffer);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::fromErrno(errno);
+        }
+        if (r == 0)
+            return content;
+        content.append(buffer, static_cast<std::size_t>(r));
+        if (content.size() > MaxCsvBytes)
+            return std::nullopt;
+    }
+}
+
+int runImport(std::span<const std::string> args, std::ostream &out, std::ostream &err)
+{
+    const Arguments a = parseArguments(args, false, true);
+    if (a.help)
+        return writeOut(out, err, ImportHelp);
+    if (a.positional.empty() || a.positional.size() > 2)
+        throw UsageError{"import attend FICHIER.csv et, au plus, un CATALOGUE"};
+    const std::string &csvPath = a.positional[0];
+    const std::string path = catalogueArgument(a, 1);
+
+    std::optional<std::string> text;
+    try {
+        text = readCsvFile(csvPath);
+    } catch (const FileError &e) {
+        err << Program << " : lecture de " << shown(csvPath) << " : " << frenchFileError(e) << "\n";
+        return CommandFileFailed;
+    }
+    if (!text) {
+        err << Program << " : " << shown(csvPath) << " dépasse " << MaxCsvBytes / (1024 * 1024)
+            << " Mo : ce n'est pas un catalogue ; rien n'a été écrit\n";
+        return CommandBadInput;
+    }
+
+    const CsvImport csv = importCatalogueCsv(*text);
+    if (!csv.errors.empty()) {
+        for (const CsvLineMessage &e : csv.errors)
+            err << printableText(csvPath) << " : " << formatLineMessage(e) << "\n";
+        err << Program << " : " << plural(csv.errors.size(), "erreur", "erreurs")
+            << " ; rien n'a été écrit\n";
+        return CommandBadInput;
+    }
+    const std::string count = plural(csv.records.size(), "matière", "matières");
+    if (a.dryRun) {
+        out << printableText(csvPath) << " : " << count
+            << (csv.records.size() > 1 ? " valides" : " valide")
+            << " ; rien n'a été écrit (--dry-run)\n";
+        return CommandSucceeded;
+    }
+    try {
+        writeCatalogueFile(csv.records, path);
+    } catch (const FileError &e) {
+        err << Program << " : impossible d'écrire " << shown(path) << " : " << frenchFileError(e)
+            << " ; le fichier est resté tel qu'il était\n";
+        return CommandFileFailed;
+    }
+    out << count << (csv.records.size() > 1 ? " écrites" : " écrite") << " dans " << shown(path)
+        << "\n";
+    return CommandSucceeded;
+}
+
+// Characters on screen: every character of the code page takes one column.
+std::size_t displayWidth(std::string_view utf8)
+{
+    std::size_t width = 0;
+    for (char c : utf8) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++width;
+    }
+    return width;
+}
+
+void appendPadded(std::string &line, const std::string &text, std::size_t width, bool right)
+{
+    const std::string pad(width - std::min(width, displayWidth(text)), ' ');
+    line += right ? pad + text : text + pad;
+}
+
+int runList(std::span<const std::string> args, std::ostream &out, std::ostream &err)
+{
+    const Arguments a = parseArguments(args, false, false);
+    if (a.help)
+        return writeOut(out, err, ListHelp);
+    if (a.positional.size() > 1)
+        throw UsageError{"list prend au plus un CATALOGUE"};
+    const std::string path = catalogueArgument(a, 0);
+    const auto records = readCatalogue(path, err);
+    if (!records)
+        return CommandFileFailed;
+    if (records->empty())
+        return writeOut(out, err, "Aucune matière dans " + shown(path) + ".\n");
+
+    struct Row
+    {
+        std::string cells[4];
+    };
+    std::vector<Row> rows;
+    rows.push_back({{"Référence", "Densité", "A:B", "Bol du haut"}});
+    for (const TMatiere &m : *records) {
+        const std::string density = std::isfinite(m.Densite)
+                                        ? realToStr(m.Densite)
+                                        : densityText(m.Densite, CsvForm::Plain);
+        rows.push_back({{printableText(shortTextToUtf8(m.Reference)), density,
+                         std::to_string(m.PartA) + ":" + std::to_string(m.PartB),
+                         m.AEnHaut != 0 ? "A" : "B"}});
+    }
+    std::size_t widths[3] = {0, 0, 0};
+    for (const Row &r : rows) {
+        for (int c = 0; c < 3; ++c)
+            widths[c] = std::max(widths[c], displayWidth(r.cells[c]));
+    }
+    std::string text;
+    for (const Row &r : rows) {
+        appendPadded(text, r.cells[0], widths[0], false);
+        text += "  ";
+        appendPadded(text, r.cells[1], widths[1], true);
+        text += "  ";
+        appendPadded(text, r.cells[2], widths[2], true);
+        text += "  ";
+        text += r.cells[3];
+        text += '\n';
+    }
+    return writeOut(out, err, text);
+}
+
+} // namespace
+
+int runCatalogueCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
+{
+    try {
+        if (args.empty()) {
+            err << GeneralHelp;
+            return CommandBadInput;
+        }
+        const std::string &command = args[0];
+        const std::span<const std::string> rest(args.begin() + 1, args.end());
+        if (command == "--help" || command == "-h" || command == "help")
+            return writeOut(out, err, GeneralHelp);
+        if (command == "export")
+            return runExport(rest, out, err);
+        if (command == "import")
+            return runImport(rest, out, err);
+        if (command == "list")
+            return runList(rest, out, err);
+        throw UsageError{"commande inconnue " + shown(command) +
+                         " (export, import ou list ; --help pour l'aide)"};
+    } catch (const UsageError &e) {
+        err << Program << " : " << e.message << "\n";
+        return CommandBadInput;
+    } catch (const std::exception &e) {
+        // A file fault the steps above did not name (the system's own message).
+        err << Program << " : " << e.what() << "\n";
+        return CommandFileFailed;
+    }
+}
