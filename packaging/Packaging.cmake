@@ -46,11 +46,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${OVAREL_HOMEPAGE})
 # faces the windows name are loaded by name, so they are declared here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-urw-base35, fonts-blankenburg")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "grams of A and B for vacuum casting in two-component resins")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "grams of A and B for vacuum casting\n"
-    "Ovarel is for workshops that cast parts under vacuum in two-component\n"
-    "resins and elastomers. From the volume of the part (a prism, a cylinder,\n"
-    "or a volume taken from a 3-D design program) and a material from the\n"
-    "workshop's catalogue, it tells the operator how many grams of A and of B\n"
-    "to weigh out, and which bowl of the casting machine each goes in.")
+    "Ovarel is for workshops that cast parts under vacuum in two-component
+resins and elastomers. From the volume of the part (a prism, a cylinder,
+or a volume taken from a 3-D design program) and a material from the
+workshop's catalogue, it tells the operator how many grams of A and of B
+to weigh out, and which bowl of the casting machine each goes in.")
 include(CPack)
