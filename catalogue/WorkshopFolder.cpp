@@ -1,6 +1,8 @@
 #include "WorkshopFolder.h"
 
 #include "CatalogueFile.h"
+#include "CatalogueLock.h"
+#include "FileError.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,12 +10,13 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Closes the descriptor on every path out; close() checks it where it counts.
+// Closes the descriptor on every path out.
 class Descriptor
 {
 public:
@@ -26,13 +29,6 @@ public:
             ::close(m_fd);
     }
     int get() const { return m_fd; }
-    void close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0 && errno != EINTR)
-            throw FileError::fromErrno(errno);
-    }
 
 private:
     int m_fd;
@@ -54,17 +50,20 @@ public:
     std::string path;
 };
 
-// A new file in `folder`, mode 0666 less the umask as a plain creation would give.
-int createTemporary(const std::filesystem::path &folder, TemporaryName &name)
+// A new file beside `catalogue`, named as the temporary files of saves are, mode
+// 0666 less the umask as a plain creation would give. It is locked while it is
+// written: a save that tidies the folder removes it only once its writer is gone
+// (killed), never while the copy is being written.
+int createTemporary(const std::filesystem::path &catalogue, TemporaryName &name)
 {
-    const std::string stem =
-        (folder / ("." + std::string(CatalogueFileName) + ".starter." + std::to_string(::getpid())))
-            .string();
+    const std::string stem = "starter-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = stem + "." + std::to_string(attempt);
+        const std::string candidate =
+            tempFileNameOf(catalogue, stem + std::to_string(attempt)).string();
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             name.path = candidate;
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
             return fd;
         }
         if (errno != EEXIST)
@@ -143,12 +142,12 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
     }
 
     TemporaryName temporary;
-    Descriptor out(createTemporary(folder, temporary));
+    Descriptor out(createTemporary(catalogue, temporary));
     copyAll(in.get(), out.get());
     if (::fsync(out.get()) != 0)
         throw FileError::fromErrno(errno);
-    out.close();
-
+    // Still open, so still locked: a tidying save cannot take the copy away
+    // before it has its name. The bytes are on disk; closing only unlocks.
     return linkIntoPlace(temporary.path, catalogue) ? StarterCopy::Copied
                                                     : StarterCopy::KeptExisting;
 }

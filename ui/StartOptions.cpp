@@ -55,9 +55,8 @@ StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemove
         options.text = parser.helpText();
         // Qt names the program by its full path, or by a placeholder while no
         // application exists; the usage line shows the command as typed.
-        const QString named = QCoreApplication::instance()
-                                  ? QCoreApplication::arguments().value(0)
-                                  : QStringLiteral("<executable_name>");
+        const QString named = QCoreApplication::instance() ? QCoreApplication::arguments().value(0)
+                                                           : QStringLiteral("<executable_name>");
         const int at = named.isEmpty() ? -1 : options.text.indexOf(named);
         if (at >= 0)
             options.text.replace(at, named.size(), program);

@@ -1,7 +1,7 @@
 // The program's entry: the application, its three windows, the event loop.
 
-#include "Fonts.h"
 #include "Main.h"
+#include "Fonts.h"
 #include "StartOptions.h"
 #include "ovarel_version.h"
 

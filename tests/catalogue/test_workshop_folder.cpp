@@ -11,7 +11,14 @@
 #include <set>
 #include <string>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -121,9 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     States, PrepareWorkshopFolder,
     ::testing::Values(
         SeedCase{"FirstStart", nullptr, StarterCopy::Copied, "", Afterwards::StarterBytes},
-        SeedCase{"HomeNotMadeYet",
-                 [](const Place &p) { fs::remove_all(p.home); }, StarterCopy::Copied, "",
-                 Afterwards::StarterBytes},
+        SeedCase{"HomeNotMadeYet", [](const Place &p) { fs::remove_all(p.home); },
+                 StarterCopy::Copied, "", Afterwards::StarterBytes},
         SeedCase{"EmptyFolder", [](const Place &p) { fs::create_directory(p.folder); },
                  StarterCopy::Copied, "", Afterwards::StarterBytes},
         SeedCase{"OwnCatalogue",
@@ -165,9 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::create_directory(p.starter);
                  },
                  std::nullopt, "I/O error 21", Afterwards::NoCatalogue},
-        SeedCase{"FolderNameTakenByAFile",
-                 [](const Place &p) { writeBytes(p.folder, OldBytes); }, std::nullopt,
-                 "Invalid filename", Afterwards::Untouched,
+        SeedCase{"FolderNameTakenByAFile", [](const Place &p) { writeBytes(p.folder, OldBytes); },
+                 std::nullopt, "Invalid filename", Afterwards::Untouched,
                  [](const Place &p) { return readBytes(p.folder) == OldBytes; }}),
     [](const ::testing::TestParamInfo<SeedCase> &info) { return std::string(info.param.name); });
 
@@ -188,8 +193,8 @@ TEST_F(WorkshopFolderCopy, SecondStartKeepsTheChangedCatalogue)
 // The installed starter is read-only; the workshop's copy must be saved later.
 TEST_F(WorkshopFolderCopy, CopyIsWritableUnderTheUmask)
 {
-    fs::permissions(place.starter, fs::perms::owner_read | fs::perms::group_read |
-                                       fs::perms::others_read);
+    fs::permissions(place.starter,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const mode_t previous = ::umask(027);
     const StarterCopy result = prepareWorkshopFolder(place.folder, place.starter);
     ::umask(previous);
@@ -224,17 +229,69 @@ TEST_F(WorkshopFolderCopy, FullDiskLeavesNoCatalogue)
     EXPECT_EQ(readBytes(place.folder / "matiere.ref"), starterBytes);
 }
 
+// A start killed in the middle of the copy leaves only a temporary file, which
+// the next save of the catalogue tidies away; while the copy is still being
+// written, tidying leaves it alone.
+TEST_F(WorkshopFolderCopy, KilledCopyIsTidiedAwayByTheNextSave)
+{
+    // A pipe as the starter: the copy waits for each byte the test hands on.
+    fs::remove(place.starter);
+    ASSERT_EQ(::mkfifo(place.starter.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            prepareWorkshopFolder(place.folder, place.starter);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    const int pipe = ::open(place.starter.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(::write(pipe, starterBytes.data(), 784), 784);
+
+    // The half copy, once it holds the bytes handed on.
+    fs::path half;
+    for (int i = 0; i < 500 && half.empty(); ++i) {
+        for (const std::string &name : names())
+            if (fs::file_size(place.folder / name) == 784)
+                half = place.folder / name;
+        if (half.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(half.empty()) << "no copy in progress";
+    tidyCatalogueFolder(place.folder / "matiere.ref");
+    EXPECT_TRUE(fs::exists(half));
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipe);
+    EXPECT_TRUE(fs::exists(half));
+    EXPECT_FALSE(fs::exists(place.folder / "matiere.ref"));
+
+    tidyCatalogueFolder(place.folder / "matiere.ref");
+    EXPECT_FALSE(fs::exists(half));
+    EXPECT_FALSE(fs::exists(place.folder / "matiere.ref"));
+
+    // The next start copies the whole starter.
+    fs::remove(place.starter);
+    writeBytes(place.starter, starterBytes);
+    EXPECT_EQ(prepareWorkshopFolder(place.folder, place.starter), StarterCopy::Copied);
+    EXPECT_EQ(readBytes(place.folder / "matiere.ref"), starterBytes);
+}
+
 using WorkshopFolderDeathTest = WorkshopFolderCopy;
 
 // A home that the user may not write in: the error is the system's, nothing is made.
 TEST_F(WorkshopFolderDeathTest, HomeRefusedToAnOrdinaryUser)
 {
-    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::others_read |
-                                        fs::perms::others_exec);
-    fs::permissions(place.home, fs::perms::owner_all | fs::perms::others_read |
-                                    fs::perms::others_exec);
-    fs::permissions(place.starter.parent_path(), fs::perms::owner_all | fs::perms::others_read |
-                                                     fs::perms::others_exec);
+    fs::permissions(scratch.path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(place.home,
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(place.starter.parent_path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(place.starter, fs::perms::owner_read | fs::perms::others_read);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(exitAsNobody([this] {

@@ -64,17 +64,16 @@ private slots:
         QTest::newRow("unknown option refused afterwards")
             << QStringList{exe, "--nope", "--atelier"} << true << A::Refuse << true
             << QStringList{"ovarel: ", "Unknown option 'nope'.", "ovarel --help"};
-        QTest::newRow("help")
-            << QStringList{exe, "--help"} << false << A::Answer << false
-            << QStringList{"Usage: ovarel [options]", "-h, --help", "-v, --version",
-                           "--atelier", "~/Ovarel"};
+        QTest::newRow("help") << QStringList{exe, "--help"} << false << A::Answer << false
+                              << QStringList{"Usage: ovarel [options]", "-h, --help",
+                                             "-v, --version", "--atelier", "~/Ovarel"};
         QTest::newRow("help, short, among unknown options")
             << QStringList{"./ovarel", "--nope", "-h"} << true << A::Answer << false
             << QStringList{"Usage: ovarel [options]", "--atelier"};
         QTest::newRow("version") << QStringList{exe, "--version"} << false << A::Answer << false
                                  << QStringList{"Ovarel 9.8.7.6\n"};
-        QTest::newRow("version, short") << QStringList{exe, "-v", "--atelier"} << true
-                                        << A::Answer << true << QStringList{"Ovarel 9.8.7.6\n"};
+        QTest::newRow("version, short") << QStringList{exe, "-v", "--atelier"} << true << A::Answer
+                                        << true << QStringList{"Ovarel 9.8.7.6\n"};
     }
 
     void readsTheCommandLine()
@@ -93,8 +92,9 @@ private slots:
         int from = 0;
         for (const QString &part : printed) {
             const int at = options.text.indexOf(part, from);
-            QVERIFY2(at >= 0, qPrintable(QStringLiteral("«%1» not in order in:\n%2")
-                                             .arg(part, options.text)));
+            QVERIFY2(
+                at >= 0,
+                qPrintable(QStringLiteral("«%1» not in order in:\n%2").arg(part, options.text)));
             from = at + part.size();
         }
     }
@@ -103,10 +103,13 @@ private slots:
     {
         QTest::addColumn<QString>("programFolder");
         QTest::addColumn<QString>("starter");
-        QTest::newRow("installed") << "/usr/bin" << "/usr/share/ovarel/matiere.ref";
+        QTest::newRow("installed") << "/usr/bin"
+                                   << "/usr/share/ovarel/matiere.ref";
         QTest::newRow("unpacked elsewhere, trailing slash")
-            << "/tmp/x/usr/bin/" << "/tmp/x/usr/share/ovarel/matiere.ref";
-        QTest::newRow("build folder") << "/work/build/ui" << "/work/build/share/ovarel/matiere.ref";
+            << "/tmp/x/usr/bin/"
+            << "/tmp/x/usr/share/ovarel/matiere.ref";
+        QTest::newRow("build folder") << "/work/build/ui"
+                                      << "/work/build/share/ovarel/matiere.ref";
     }
 
     void findsTheStarterBesideTheProgram()
@@ -118,15 +121,15 @@ private slots:
 
     void entersTheWorkshopFolder_data()
     {
-        QTest::addColumn<QByteArray>("before");   // "matiere.ref" in ~/Ovarel; empty: none
-        QTest::addColumn<bool>("starterThere");   // installed beside the program
-        QTest::addColumn<bool>("folderIsAFile");  // "Ovarel" in the home is a plain file
-        QTest::addColumn<bool>("entered");        // the working folder is then ~/Ovarel
-        QTest::addColumn<QByteArray>("after");    // "matiere.ref" there; "starter": the starter's
-        QTest::addColumn<QString>("error");       // the error box's text after the folder name
+        QTest::addColumn<QByteArray>("before");  // "matiere.ref" in ~/Ovarel; empty: none
+        QTest::addColumn<bool>("starterThere");  // installed beside the program
+        QTest::addColumn<bool>("folderIsAFile"); // "Ovarel" in the home is a plain file
+        QTest::addColumn<bool>("entered");       // the working folder is then ~/Ovarel
+        QTest::addColumn<QByteArray>("after");   // "matiere.ref" there; "starter": the starter's
+        QTest::addColumn<QString>("error");      // the error box's text after the folder name
 
-        QTest::newRow("first start") << QByteArray() << true << false << true
-                                     << QByteArray("starter") << QString();
+        QTest::newRow("first start")
+            << QByteArray() << true << false << true << QByteArray("starter") << QString();
         QTest::newRow("changed catalogue kept")
             << QByteArray("the workshop's own") << true << false << true
             << QByteArray("the workshop's own") << QString();
@@ -183,8 +186,7 @@ private slots:
         } else if (after.isEmpty()) {
             QVERIFY(!QFile::exists(folder + "/matiere.ref"));
         } else {
-            QCOMPARE(readAll(folder + "/matiere.ref"),
-                     after == "starter" ? starterBytes : after);
+            QCOMPARE(readAll(folder + "/matiere.ref"), after == "starter" ? starterBytes : after);
         }
     }
 };
