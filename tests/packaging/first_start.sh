@@ -59,7 +59,9 @@ cwd="$(run_a_while "$scratch/started" "$scratch/home" "${command[@]}")"
 check "first start keeps running" test $? -eq 0
 check "first start works in ~/Ovarel" test "$cwd" = "$scratch/home/Ovarel"
 check "first start copies the starter catalogue" cmp -s "$source/data/matiere.ref" "$scratch/home/Ovarel/matiere.ref"
-check "nothing else is left in ~/Ovarel" test "$(ls -A "$scratch/home/Ovarel")" = matiere.ref
+# Beside the catalogue, only the lock file that its loading makes: no temporary copy.
+check "no temporary copy left in ~/Ovarel" \
+  test -z "$(ls -A "$scratch/home/Ovarel" | grep -vx -e matiere.ref -e .matiere.ref.lock)"
 check "nothing is written where it was started" test -z "$(ls -A "$scratch/started")"
 
 # --- the second start leaves the workshop's catalogue alone -------------------------------
