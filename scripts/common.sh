@@ -7,6 +7,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-urw-base35 fonts-liberation fonts-blankenburg
   xvfb xauth
+  desktop-file-utils appstream lintian
 )
 
 as_root() {

@@ -17,12 +17,14 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPainterPathStroker>
 #include <QtGui/QRadialGradient>
+#include <QtGui/QTransform>
 
 #include <QtCore/QDir>
 #include <QtCore/QLineF>
 #include <QtCore/QString>
 #include <QtCore/QtMath>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -948,6 +950,64 @@ QImage drawApplicationIcon()
                                  Qt::ThresholdDither | Qt::AvoidDither);
 }
 
+// The application icon for the desktop's menus, drawn afresh at `size` pixels (16 to 256):
+// the same red and white square split by a black staircase of 16 steps, each step a whole
+// number of pixels, with the A and the B drawn as outlines at that size.
+const char *const kTinyA[] = {".#.", "#.#", "###", "#.#", "#.#"};
+const char *const kTinyB[] = {"##.", "#.#", "##.", "#.#", "##."};
+
+QImage drawDesktopIcon(int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    const int step = std::max(1, size / 16);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int cell = x / step + y / step;
+            image.setPixel(x, y, cell < 15 ? red : cell > 15 ? white : black);
+        }
+    const int frame = std::max(1, size / 32);
+    for (int i = 0; i < size; ++i)
+        for (int t = 0; t < frame; ++t) {
+            image.setPixel(i, t, black);
+            image.setPixel(i, size - 1 - t, black);
+            image.setPixel(t, i, black);
+            image.setPixel(size - 1 - t, i, black);
+        }
+    if (size < 32) {
+        // Too small for outlines: letters of 3 x 5 pixels, clear of the staircase.
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 3; ++x) {
+                if (kTinyA[y][x] == '#')
+                    image.setPixel(size * 3 / 16 + x, size / 8 + y, white);
+                if (kTinyB[y][x] == '#')
+                    image.setPixel(size * 5 / 8 + x, size * 9 / 16 + y, red);
+            }
+        return image;
+    }
+    QPainter p(&image);
+    antialias(p);
+    p.setPen(Qt::NoPen);
+    // Each letter's outline is scaled to a third of the side and centred where the 32-pixel
+    // icon has it, well inside its half.
+    const auto letter = [&](const QString &text, QPointF centre, const QColor &colour) {
+        QPainterPath path;
+        path.addText(0, 0, font("Liberation Sans", 100, true), text);
+        const QRectF box = path.boundingRect();
+        const qreal scale = size * 0.32 / box.height();
+        QTransform t;
+        t.translate(centre.x(), centre.y());
+        t.scale(scale, scale);
+        t.translate(-box.center().x(), -box.center().y());
+        p.setBrush(colour);
+        p.drawPath(t.map(path));
+    };
+    letter("A", QPointF(size * 0.27, size * 0.30), Qt::white);
+    letter("B", QPointF(size * 0.73, size * 0.70), QColor(red));
+    p.end();
+    return image;
+}
+
 QImage drawGlyphAbout()
 {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -1034,5 +1094,8 @@ int main(int argc, char *argv[])
     ok &= save(icon, out, "ovarel.ico");
     ok &= save(drawGlyphAbout(), out, "glyph_about.png");
     ok &= save(drawGlyphQuit(), out, "glyph_quit.png");
+    out.mkpath("icons");
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        ok &= save(drawDesktopIcon(size), out, QStringLiteral("icons/ovarel_%1.png").arg(size));
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

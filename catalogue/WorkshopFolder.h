@@ -1,0 +1,27 @@
+#pragma once
+
+// The workshop folder of a program started from the desktop menu: "Ovarel" in the
+// home folder, where the workshop's catalogue lives.
+
+#include <filesystem>
+
+inline constexpr const char *WorkshopFolderName = "Ovarel";
+
+enum class StarterCopy
+{
+    Copied,       // the folder had no catalogue: the starter was copied there
+    KeptExisting, // something named "matiere.ref" was already there: left as it was
+    NoStarter     // no starter catalogue is installed: nothing was copied
+};
+
+// Makes `folder` (and any missing parent) and, when it holds nothing named
+// "matiere.ref" yet, copies the starter catalogue `starter` there.
+//
+// An existing "matiere.ref" (file, link or folder) is never replaced nor touched:
+// it is the workshop's only data. The copy appears whole or not at all: it is
+// written beside under a temporary name and linked into place once complete on
+// disk, and the link fails rather than replace a catalogue that appeared in the
+// meantime. A starter that does not exist gives NoStarter. Any other failure
+// throws FileError and leaves no file behind (the folder may remain).
+StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
+                                  const std::filesystem::path &starter);

@@ -1,0 +1,98 @@
+#include "StartOptions.h"
+
+#include "CatalogueFile.h"
+#include "HandlerGuard.h"
+#include "WorkshopFolder.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemoved)
+{
+    QCommandLineParser parser;
+    // "-platform" and its kin are words, not bundles of one-letter options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Calcule les grammes de A et de B à peser pour la coulée sous vide des résines "
+        "bicomposants."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Affiche cette aide."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Affiche la version du programme."));
+    const QCommandLineOption workshop(
+        QStringLiteral("atelier"),
+        QStringLiteral("Travaille dans le dossier Ovarel du dossier personnel (~/Ovarel) : le "
+                       "crée au premier lancement et y copie le catalogue de départ ; un "
+                       "catalogue existant n'est jamais remplacé. Sans cette option, le "
+                       "programme travaille dans le dossier courant."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(workshop);
+
+    const bool understood = parser.parse(arguments);
+    const QString program =
+        arguments.isEmpty() ? QStringLiteral("ovarel") : QFileInfo(arguments.first()).fileName();
+
+    StartOptions options;
+    if (parser.isSet(help)) {
+        options.action = StartOptions::Action::Answer;
+        options.text = parser.helpText();
+        // Qt names the program by its full path, or by a placeholder while no
+        // application exists; the usage line shows the command as typed.
+        const QString named = QCoreApplication::instance() ? QCoreApplication::arguments().value(0)
+                                                           : QStringLiteral("<executable_name>");
+        const int at = named.isEmpty() ? -1 : options.text.indexOf(named);
+        if (at >= 0)
+            options.text.replace(at, named.size(), program);
+    } else if (parser.isSet(version)) {
+        options.action = StartOptions::Action::Answer;
+        options.text = QCoreApplication::applicationName() + QLatin1Char(' ') +
+                       QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    } else if (!understood && qtOptionsRemoved) {
+        options.action = StartOptions::Action::Refuse;
+        options.text = program + QStringLiteral(": ") + parser.errorText() +
+                       QStringLiteral("\nEssayez « ") + program +
+                       QStringLiteral(" --help » pour la liste des options.\n");
+    }
+    options.workshop = parser.isSet(workshop);
+    return options;
+}
+
+QString starterCatalogueBeside(const QString &programFolder)
+{
+    return QDir::cleanPath(programFolder + QStringLiteral("/../share/ovarel/") +
+                           QString::fromLatin1(CatalogueFileName));
+}
+
+void enterWorkshopFolder(const QString &home, const QString &programFolder)
+{
+    const QString folder = QDir(home).filePath(QString::fromLatin1(WorkshopFolderName));
+    guarded([&] {
+        try {
+            // No starter installed: the catalogue is asked for, as in any folder.
+            prepareWorkshopFolder(fsPath(folder), fsPath(starterCatalogueBeside(programFolder)));
+        } catch (const FileError &e) {
+            throw std::runtime_error(
+                QStringLiteral("Le dossier de l'atelier « %1 » n'a pas pu être préparé : %2")
+                    .arg(QDir::toNativeSeparators(folder), QString::fromUtf8(e.what()))
+                    .toStdString());
+        }
+    });
+    QDir::setCurrent(folder);
+}
