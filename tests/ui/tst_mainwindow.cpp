@@ -458,11 +458,11 @@ void TestMainWindow::tabOrder_data()
                               << QStringList{"EditDiametre", "EditHauteurCylindre"};
     QTest::newRow("Volume connu") << "TabSheetVolumeconn" << QStringList{"EditVolumeConnu"};
     QTest::newRow("Matiere") << "TabSheetMatiere"
-                             << QStringList{
-                                    "ComboBoxMatiere",     "MemoDescription", "MemoApplications",
-                                    "CheckBoxTransparent", "EditDensite",     "RadioGroupAouB/A",
-                                    "ButtonAjouter",       "ButtonModifier",  "ButtonEnregistrer",
-                                    "ButtonSupprimer"};
+                             << QStringList{"ComboBoxMatiere",   "MemoDescription",
+                                            "MemoApplications",  "CheckBoxTransparent",
+                                            "EditDensite",       "RadioGroupAouB/A",
+                                            "ButtonAjouter",     "ButtonModifier",
+                                            "ButtonEnregistrer", "ButtonSupprimer"};
     QTest::newRow("Resultat") << "TabSheetResultat" << QStringList{"BitBtn1", "BitBtn2"};
 }
 

@@ -526,7 +526,8 @@ private slots:
                                  << QByteArray("\xC9poxy \xE0 5 \x80")
                                  << QStringLiteral("Époxy à 5 €");
         QTest::newRow("not in code page 1252")
-            << QStringLiteral("Résine Ω") << QByteArray("R\xE9sine ?") << QStringLiteral("Résine ?");
+            << QStringLiteral("Résine Ω") << QByteArray("R\xE9sine ?")
+            << QStringLiteral("Résine ?");
         QTest::newRow("ideographs") << QStringLiteral("Résine 樹脂") << QByteArray("R\xE9sine ??")
                                     << QStringLiteral("Résine ??");
         // One character outside the basic plane, two UTF-16 units: one "?".

@@ -466,8 +466,9 @@ private slots:
     // question asks, and the result never uses the density shown before.
     void densityNotANumberOnResult()
     {
-        m_fixture->writeCatalogue({material("Good", 1.10, 60, 40),
-                                   material("Bad", std::numeric_limits<double>::quiet_NaN(), 60, 40)});
+        m_fixture->writeCatalogue(
+            {material("Good", 1.10, 60, 40),
+             material("Bad", std::numeric_limits<double>::quiet_NaN(), 60, 40)});
         w = m_fixture->start();
         typePrism("10", "20", "30");
         clickTab(w->PageControl, MaterialPage);
@@ -481,9 +482,12 @@ private slots:
         QCOMPARE(scripted().messages.size(), 1);
         QCOMPARE(scripted().messages[0].text, Density);
         QVERIFY(scripted().errors.isEmpty());
-        const QStringList expected = {"Volume : 6000.00 mm^3", "Forme :  prismatique",
-                                      "Matiere : Bad",         "Densité :  kg / dm^3",
-                                      "Poids à obtenir : 0.00 g", "A : 0.00 g",
+        const QStringList expected = {"Volume : 6000.00 mm^3",
+                                      "Forme :  prismatique",
+                                      "Matiere : Bad",
+                                      "Densité :  kg / dm^3",
+                                      "Poids à obtenir : 0.00 g",
+                                      "A : 0.00 g",
                                       "B : 0.00 g"};
         QCOMPARE(resultLabels(), expected);
     }

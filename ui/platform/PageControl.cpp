@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QStyleOption>
 #include <QShortcutEvent>
 #include <QShowEvent>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QWheelEvent>
 
