@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,17 +119,27 @@ void TMainForm::TabSheetMatiereShow(QObject *)
     };
 
     editComboList(ComboBoxMatiere, [this] { ComboBoxMatiere->clear(); });
-    LoadResult loaded = Catalogue.loadCatalogue(CatalogueFileName, appended);
-    if (!loaded.opened) {
-        dialogs().messageDlg(MissingCatalogueText, MsgKind::Error, MsgButton::Ok);
-        if (OpenDialog->execute()) {
-            editComboList(ComboBoxMatiere, [this] { ComboBoxMatiere->clear(); });
-            // The chosen file's folder is now the working folder.
-            const QFileInfo chosen(OpenDialog->FileName);
-            const QString path = chosen.isAbsolute() ? chosen.filePath() : chosen.fileName();
-            loaded = Catalogue.loadCatalogue(
-                std::filesystem::path(QFile::encodeName(path).toStdString()), appended);
+    LoadResult loaded;
+    try {
+        loaded = Catalogue.loadCatalogue(CatalogueFileName, appended);
+        if (!loaded.opened) {
+            dialogs().messageDlg(MissingCatalogueText, MsgKind::Error, MsgButton::Ok);
+            if (OpenDialog->execute()) {
+                editComboList(ComboBoxMatiere, [this] { ComboBoxMatiere->clear(); });
+                // The chosen file's folder is now the working folder.
+                const QFileInfo chosen(OpenDialog->FileName);
+                const QString path = chosen.isAbsolute() ? chosen.filePath() : chosen.fileName();
+                loaded = Catalogue.loadCatalogue(
+                    std::filesystem::path(QFile::encodeName(path).toStdString()), appended);
+            }
         }
+    } catch (...) {
+        // A load that stopped part-way shows none of the materials it read: the
+        // page still holds what it showed before, which is not the record now in
+        // the current slot. No material is current until one is picked, so
+        // "Enregistrer" cannot write those fields over it.
+        Catalogue.IndexMatiere = Catalogue.NbMatieres;
+        throw;
     }
 
     // After an empty or failed load slot 0 still holds whatever it last held.
@@ -156,8 +167,13 @@ void TMainForm::ComboBoxMatiereChange(QObject *)
     CheckBoxTransparent->setChecked(matiere.Transparent != 0);
     RadioGroupAouB->setItemIndex(matiere.AEnHaut != 0 ? 0 : 1);
     ShapeColor->setBrushColor(colorOf(matiere.Couleur));
-    // Runs EditChange nested: the number filter and the prism's volume.
-    setEditText(EditDensite, QString::fromStdString(realToStr(matiere.Densite)));
+    // Runs EditChange nested: the number filter and the prism's volume. A
+    // density that is no number (NaN, infinite) has no text: the field is
+    // emptied, so the density question asks and no other material's text stays.
+    const QString density = std::isfinite(matiere.Densite)
+                                ? QString::fromStdString(realToStr(matiere.Densite))
+                                : QString();
+    setEditText(EditDensite, density);
 }
 
 void TMainForm::setEditMode(bool on)
@@ -190,10 +206,8 @@ void TMainForm::ButtonModifierClick(QObject *)
 
 void TMainForm::ButtonEnregistrerClick(QObject *)
 {
-    const QString name = ComboBoxMatiere->currentText();
-
     TMatiere matiere{};
-    setShortText(matiere.Reference, name.toStdString());
+    setShortText(matiere.Reference, ComboBoxMatiere->currentText().toStdString());
     setShortText(matiere.Description, memoToText(toStdLines(MemoDescription->displayedLines())));
     setShortText(matiere.Applications, memoToText(toStdLines(MemoApplications->displayedLines())));
     matiere.PartA = static_cast<std::int8_t>(GaugeA->progress());
@@ -206,8 +220,14 @@ void TMainForm::ButtonEnregistrerClick(QObject *)
     // Refused before the list is touched: nothing changes, nothing is written.
     if (!Catalogue.hasCurrent())
         throw CatalogueError(NoCurrentToStoreMessage);
+    // The file holds a name as at most 255 characters of code page 1252 ("?" for
+    // any other). The list entry and the drop-down take the name as stored, so
+    // that picking it selects this material again and not the one shown before.
+    const QString name = toQString(matiere.Reference);
     editComboList(ComboBoxMatiere,
                   [&] { ComboBoxMatiere->setItemText(Catalogue.IndexMatiere, name); });
+    if (ComboBoxMatiere->currentText() != name)
+        setComboText(ComboBoxMatiere, name);
     Catalogue.storeMatiere(matiere);
     ComboBoxMatiereChange(ComboBoxMatiere);
     // A file error, or a No to overwriting another program's save, ends the

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -31,6 +32,12 @@ VolumeShape shapeOfSubPage(int index)
     default:
         return VolumeShape::VolumeConnu;
     }
+}
+
+// A result label whose number could not be made.
+std::string noNumberText(const char *prefix)
+{
+    return std::string(prefix) + "—";
 }
 
 bool askYesNo(const char *question, MsgKind kind, MsgButton answerThatGoesOn)
@@ -120,9 +127,15 @@ void TMainForm::PageControlChange(QObject *Sender)
 
     ResultLabels labels({LabelRecapVol, LabelRecapForme, LabelRecapMatiere, LabelRecapDensite,
                          LabelRecapPoids, LabelResSup, LabelResInf});
-    // When the percentages add up to 0, the split fails after the five recap
-    // texts were made: those are shown, the bowl labels keep theirs.
+    // The weight and the bowls show a dash until their numbers are made: when
+    // the split fails (the percentages add up to 0), or the weight overflows,
+    // after the recap has named the material, no number of the material shown
+    // before stays beside its name. The error box then tells why.
+    const bool aOnTop = RadioGroupAouB->itemIndex() == 0;
+    labels.texts.RecapPoids = noNumberText("Poids à obtenir : ");
+    labels.texts.ResSup = noNumberText(aOnTop ? "A : " : "B : ");
+    labels.texts.ResInf = noNumberText(aOnTop ? "B : " : "A : ");
     makeResultTexts(VolumeRetenu, FormeRetenue, ComboBoxMatiere->currentText().toStdString(),
                     EditDensite->text().toStdString(), GaugeA->progress(), GaugeB->progress(),
-                    RadioGroupAouB->itemIndex() == 0, labels.texts);
+                    aOnTop, labels.texts);
 }

@@ -134,6 +134,8 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void window();
+    void pageAreas_data();
+    void pageAreas();
     void resizing_data();
     void resizing();
     void enterAndEscape_data();
@@ -456,11 +458,11 @@ void TestMainWindow::tabOrder_data()
                               << QStringList{"EditDiametre", "EditHauteurCylindre"};
     QTest::newRow("Volume connu") << "TabSheetVolumeconn" << QStringList{"EditVolumeConnu"};
     QTest::newRow("Matiere") << "TabSheetMatiere"
-                             << QStringList{
-                                    "ComboBoxMatiere",     "MemoDescription", "MemoApplications",
-                                    "CheckBoxTransparent", "EditDensite",     "RadioGroupAouB/A",
-                                    "RadioGroupAouB/B",    "ButtonAjouter",   "ButtonModifier",
-                                    "ButtonEnregistrer",   "ButtonSupprimer"};
+                             << QStringList{"ComboBoxMatiere",   "MemoDescription",
+                                            "MemoApplications",  "CheckBoxTransparent",
+                                            "EditDensite",       "RadioGroupAouB/A",
+                                            "ButtonAjouter",     "ButtonModifier",
+                                            "ButtonEnregistrer", "ButtonSupprimer"};
     QTest::newRow("Resultat") << "TabSheetResultat" << QStringList{"BitBtn1", "BitBtn2"};
 }
 
@@ -517,6 +519,47 @@ void TestMainWindow::window()
     QCOMPARE(w->frameGeometry().topLeft(), centred);
 
     QTRY_VERIFY(w->ComboBoxMatiere->hasFocus());
+}
+
+void TestMainWindow::pageAreas_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("subPage"); // -1: the page itself
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("volume page") << 0 << -1 << QSize(784, 532);
+    QTest::newRow("material page") << 1 << -1 << QSize(784, 532);
+    QTest::newRow("result page") << 2 << -1 << QSize(784, 532);
+    QTest::newRow("prism") << 0 << 0 << QSize(776, 498);
+    QTest::newRow("cylinder") << 0 << 1 << QSize(776, 498);
+    QTest::newRow("known volume") << 0 << 2 << QSize(776, 498);
+}
+
+// The pages are laid out by pixel for their exact client area: in a window of
+// its first size, the two drawings fill exactly that area under the edits.
+void TestMainWindow::pageAreas()
+{
+    QFETCH(int, page);
+    QFETCH(int, subPage);
+    QFETCH(QSize, size);
+
+    TMainForm *w = startWindow();
+    w->PageControl->setActivePageIndex(page);
+    QWidget *sheet = w->PageControl->widget(page);
+    if (subPage >= 0) {
+        w->PageControlVolume->setActivePageIndex(subPage);
+        sheet = w->PageControlVolume->widget(subPage);
+    }
+    QTRY_VERIFY(sheet->isVisible());
+    QCOMPARE(sheet->size(), size);
+    // The sheet lies below the whole height of the tabs.
+    auto *pages = static_cast<PageControl *>(subPage >= 0 ? w->PageControlVolume : w->PageControl);
+    const QPoint sheetTop = sheet->mapTo(pages, QPoint(0, 0));
+    QVERIFY(sheetTop.y() >= pages->tabBar()->geometry().bottom());
+    for (QLabel *drawing : {w->ImagePrisme, w->ImageCylindre}) {
+        if (drawing->parentWidget() == sheet)
+            QCOMPARE(drawing->geometry(), QRect(QPoint(0, 0), size));
+    }
 }
 
 void TestMainWindow::resizing_data()

@@ -9,6 +9,7 @@
 #include "HandlerGuard.h"
 #include "ImmutableFlag.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,9 +18,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -77,8 +80,16 @@ void typeName(TMainForm *w, const QString &text)
 {
     QLineEdit *edit = w->ComboBoxMatiere->lineEdit();
     edit->clear(); // by the program: raises no change event
-    for (const QChar c : text)
-        typeChar(edit, c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character beyond the basic plane is one keystroke of two units.
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(i, 2),
+                                Qt::NoModifier);
+            ++i;
+        } else {
+            typeChar(edit, text.at(i));
+        }
+    }
 }
 
 void checkMode(const TMainForm *w, bool editing)
@@ -90,6 +101,14 @@ void checkMode(const TMainForm *w, bool editing)
     QCOMPARE(w->RadioGroupAouB->isEnabled(), editing);
     QCOMPARE(w->LabelA->isEnabled(), editing);
     QCOMPARE(w->LabelB->isEnabled(), editing);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 QString boxText(const char *message)
@@ -247,17 +266,157 @@ private slots:
         checkMode(w, false);
     }
 
+    // A load that stopped part-way makes no material current: the page still
+    // shows its start values, which "Enregistrer" must not write over the first
+    // material. Once a material is picked, the records read are saved as read.
+    void truncatedFile_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save refused") << true;
+        QTest::newRow("delete refused") << false;
+    }
     void truncatedFile()
     {
-        f().writeCatalogue(materialsNamed({"P", "Q", "R"}));
-        QVERIFY(QFile::resize(f().path(QStringLiteral("matiere.ref")), 2 * 784 + 100));
+        QFETCH(bool, save);
+        const std::vector<TMatiere> materials = materialsNamed({"P", "Q", "R"});
+        f().writeCatalogue(materials);
+        const QString file = f().path(QStringLiteral("matiere.ref"));
+        QVERIFY(QFile::resize(file, 2 * 784 + 100));
+        const QByteArray before = fileBytes(file);
         w = f().start();
         QCOMPARE(scripted().errors, QStringList({"Read beyond end of file."}));
         QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"P", "Q"}));
         // The load ended the handler before it showed a material.
         QCOMPARE(w->ComboBoxMatiere->currentText(), QStringLiteral("Référence"));
+        QCOMPARE(w->EditDensite->text(), QString());
         QVERIFY(!Catalogue.CatalogueCharge);
         QCOMPARE(int(Catalogue.NbMatieres), 2);
+        QVERIFY(!Catalogue.hasCurrent());
+        scripted().clearRecord();
+
+        if (save) {
+            click(w->ButtonEnregistrer);
+            QCOMPARE(scripted().errors, QStringList({boxText(NoCurrentToStoreMessage)}));
+        } else {
+            deleteShown();
+            QCOMPARE(scripted().errors, QStringList({boxText(NoCurrentToDeleteMessage)}));
+        }
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(bytesOf(Catalogue.Matieres[0]), bytesOf(materials[0]));
+        QCOMPARE(bytesOf(Catalogue.Matieres[1]), bytesOf(materials[1]));
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"P", "Q"}));
+
+        // A pick shows that material and makes it current again.
+        w->ComboBoxMatiere->setCurrentIndex(1);
+        emit w->ComboBoxMatiere->activated(1);
+        QCOMPARE(int(Catalogue.IndexMatiere), 1);
+        QCOMPARE(w->EditDensite->text(), QStringLiteral("2.00"));
+        scripted().clearRecord();
+        click(w->ButtonEnregistrer);
+        QVERIFY(scripted().errors.isEmpty());
+        const std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(2));
+        QCOMPARE(bytesOf(saved[0]), bytesOf(materials[0]));
+        QCOMPARE(bytesOf(saved[1]), bytesOf(materials[1]));
+    }
+
+    // Loaded again part-way (the result page loads until a load completes): the
+    // material picked before is no longer current, as its slot was read anew.
+    void truncatedFileLoadedAgain()
+    {
+        const std::vector<TMatiere> materials = materialsNamed({"P", "Q", "R"});
+        f().writeCatalogue(materials);
+        const QString file = f().path(QStringLiteral("matiere.ref"));
+        QVERIFY(QFile::resize(file, 2 * 784 + 100));
+        const QByteArray before = fileBytes(file);
+        w = f().start();
+        w->ComboBoxMatiere->setCurrentIndex(1);
+        emit w->ComboBoxMatiere->activated(1);
+        QVERIFY(Catalogue.hasCurrent());
+        scripted().clearRecord();
+
+        clickTab(w->PageControl, 2);
+        QCOMPARE(scripted().errors, QStringList({"Read beyond end of file."}));
+        QVERIFY(!Catalogue.hasCurrent());
+        clickTab(w->PageControl, 1);
+        click(w->ButtonEnregistrer);
+        QCOMPARE(scripted().errors.last(), boxText(NoCurrentToStoreMessage));
+        QCOMPARE(fileBytes(file), before);
+    }
+
+    // A density that is no number shows an empty field: the page never keeps
+    // the density of the material shown before, and a save never writes it.
+    void densityNotANumber_data()
+    {
+        QTest::addColumn<double>("density");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinite") << -std::numeric_limits<double>::infinity();
+    }
+    void densityNotANumber()
+    {
+        QFETCH(double, density);
+        const std::vector<TMatiere> materials = {material("Good", 1.10, 60, 40),
+                                                 material("Bad", density, 70, 30)};
+        start(materials);
+        QCOMPARE(w->EditDensite->text(), QStringLiteral("1.10"));
+
+        typeName(w, QStringLiteral("Bad"));
+        QVERIFY(scripted().errors.isEmpty());
+        QCOMPARE(int(Catalogue.IndexMatiere), 1);
+        QCOMPARE(w->EditDensite->text(), QString());
+        QCOMPARE(w->GaugeA->progress(), 70);
+
+        // Back and forth: each shows its own.
+        typeName(w, QStringLiteral("Good"));
+        QCOMPARE(w->EditDensite->text(), QStringLiteral("1.10"));
+        typeName(w, QStringLiteral("Bad"));
+        QCOMPARE(w->EditDensite->text(), QString());
+
+        click(w->ButtonEnregistrer);
+        QVERIFY(scripted().errors.isEmpty());
+        const std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(2));
+        QCOMPARE(bytesOf(saved[0]), bytesOf(materials[0]));
+        QCOMPARE(saved[1].Densite, 0.0);
+        QCOMPARE(nameOf(saved[1]), QStringLiteral("Bad"));
+    }
+
+    // The group "Produit à mettre dans le bol superieur" is one Tab stop, on
+    // its selected choice; Space there changes nothing.
+    void bowlChoiceTabStop_data()
+    {
+        QTest::addColumn<bool>("aEnHaut");
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("A, Tab") << true << false;
+        QTest::newRow("B, Tab") << false << false;
+        QTest::newRow("A, Shift+Tab") << true << true;
+        QTest::newRow("B, Shift+Tab") << false << true;
+    }
+    void bowlChoiceTabStop()
+    {
+        QFETCH(bool, aEnHaut);
+        QFETCH(bool, backwards);
+        start({material("P", 1.0, 50, 50, aEnHaut)});
+        click(w->ButtonModifier);
+        const int selected = aEnHaut ? 0 : 1;
+        QCOMPARE(w->RadioGroupAouB->itemIndex(), selected);
+
+        QWidget *from = backwards ? static_cast<QWidget *>(w->ButtonAjouter)
+                                  : static_cast<QWidget *>(w->EditDensite);
+        from->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), from);
+        QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(w->RadioGroupAouB->item(selected)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(w->RadioGroupAouB->itemIndex(), selected);
+
+        // One more Tab leaves the group.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), backwards ? static_cast<QWidget *>(w->EditDensite)
+                                                        : static_cast<QWidget *>(w->ButtonAjouter));
     }
 
     void fileBeyondCapacity()
@@ -355,31 +514,73 @@ private slots:
         QCOMPARE(bytesOf(saved[2]), bytesOf(materials[2]));
     }
 
-    // The list shows the whole typed name; the record holds it as code page
-    // 1252, cut to 255 characters.
+    // The record holds a name as code page 1252, cut to 255 characters; the
+    // list and the drop-down take the name as stored, so that picking it selects
+    // that material again. The description likewise shows its stored form.
     void savedName_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("accents") << QStringLiteral("Époxy à 5 €")
-                                 << QByteArray("\xC9poxy \xE0 5 \x80");
+                                 << QByteArray("\xC9poxy \xE0 5 \x80")
+                                 << QStringLiteral("Époxy à 5 €");
         QTest::newRow("not in code page 1252")
-            << QStringLiteral("Résine Ω") << QByteArray("R\xE9sine ?");
-        QTest::newRow("300 characters") << QString(300, u'n') << QByteArray(255, 'n');
+            << QStringLiteral("Résine Ω") << QByteArray("R\xE9sine ?")
+            << QStringLiteral("Résine ?");
+        QTest::newRow("ideographs") << QStringLiteral("Résine 樹脂") << QByteArray("R\xE9sine ??")
+                                    << QStringLiteral("Résine ??");
+        // One character outside the basic plane, two UTF-16 units: one "?".
+        QTest::newRow("emoji") << QStringLiteral("Gel \U0001F600") << QByteArray("Gel ?")
+                               << QStringLiteral("Gel ?");
+        QTest::newRow("300 characters")
+            << QString(300, u'n') << QByteArray(255, 'n') << QString(255, u'n');
     }
     void savedName()
     {
         QFETCH(QString, typed);
         QFETCH(QByteArray, stored);
-        start(materialsNamed({"P"}));
+        QFETCH(QString, shown);
+        const std::vector<TMatiere> materials = materialsNamed({"P", "Q"});
+        start(materials);
+
+        // A new material, given a name, a description and a density of its own.
+        click(w->ButtonAjouter);
         typeName(w, typed);
+        w->MemoDescription->setPlainText(QStringLiteral("Résine 樹脂."));
+        typeOver(w->EditDensite, "4");
         click(w->ButtonEnregistrer);
         QVERIFY(scripted().errors.isEmpty());
-        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({typed}));
-        QCOMPARE(w->ComboBoxMatiere->currentText(), typed);
-        const std::vector<TMatiere> saved = f().readCatalogue();
-        QCOMPARE(saved.size(), std::size_t(1));
-        QCOMPARE(storedChars(saved[0].Reference), stored);
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"P", "Q", shown}));
+        QCOMPARE(w->ComboBoxMatiere->currentText(), shown);
+        QCOMPARE(w->MemoDescription->displayedLines(), QStringList({"Résine ??."}));
+        QCOMPARE(w->EditDensite->text(), QStringLiteral("4.00"));
+        std::vector<TMatiere> saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(3));
+        QCOMPARE(storedChars(saved[2].Reference), stored);
+
+        // Away and back by the list: the page shows that material, not the one
+        // shown before it.
+        for (int entry : {0, 2}) {
+            w->ComboBoxMatiere->setCurrentIndex(entry);
+            emit w->ComboBoxMatiere->activated(entry);
+        }
+        QCOMPARE(int(Catalogue.IndexMatiere), 2);
+        QCOMPARE(w->ComboBoxMatiere->currentText(), shown);
+        QCOMPARE(w->EditDensite->text(), QStringLiteral("4.00"));
+
+        // Modified and saved again: it changes its own record only.
+        click(w->ButtonModifier);
+        typeOver(w->EditDensite, "5");
+        click(w->ButtonEnregistrer);
+        QVERIFY(scripted().errors.isEmpty());
+        saved = f().readCatalogue();
+        QCOMPARE(saved.size(), std::size_t(3));
+        QCOMPARE(bytesOf(saved[0]), bytesOf(materials[0]));
+        QCOMPARE(bytesOf(saved[1]), bytesOf(materials[1]));
+        QCOMPARE(storedChars(saved[2].Reference), stored);
+        QCOMPARE(saved[2].Densite, 5.0);
+        QCOMPARE(listOf(w->ComboBoxMatiere), QStringList({"P", "Q", shown}));
     }
 
     void nouveauTwice()

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -371,44 +372,53 @@ private slots:
     }
 
     // The split fails after the five recap labels were written; the bowl
-    // labels keep what they showed.
+    // labels then show no grams, in their usual bowls, so that no number of
+    // the material shown before stands beside the new one's name.
     void bothPercentagesZero_data()
     {
         QTest::addColumn<bool>("withVolume");
         QTest::addColumn<bool>("filledBefore");
+        QTest::addColumn<bool>("aOnTop");
         QTest::addColumn<QString>("poids");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("upper");
         QTest::addColumn<QString>("lower");
-        QTest::newRow("weight not 0") << true << false << "Poids à obtenir : 6.60 g"
+        QTest::newRow("weight not 0") << true << false << true << "Poids à obtenir : 6.60 g"
                                       << "Floating point division by zero."
-                                      << "LabelResSup"
-                                      << "LabelResInf";
-        QTest::newRow("weight 0") << false << false << "Poids à obtenir : 0.00 g"
+                                      << "A : —"
+                                      << "B : —";
+        QTest::newRow("weight 0") << false << false << true << "Poids à obtenir : 0.00 g"
                                   << "Invalid floating point operation."
-                                  << "LabelResSup"
-                                  << "LabelResInf";
-        QTest::newRow("page filled before") << true << true << "Poids à obtenir : 6.60 g"
+                                  << "A : —"
+                                  << "B : —";
+        QTest::newRow("page filled before") << true << true << true << "Poids à obtenir : 6.60 g"
                                             << "Floating point division by zero."
-                                            << "A : 3.96 g"
-                                            << "B : 2.64 g";
+                                            << "A : —"
+                                            << "B : —";
+        QTest::newRow("B on top, page filled before")
+            << true << true << false << "Poids à obtenir : 6.60 g"
+            << "Floating point division by zero."
+            << "B : —"
+            << "A : —";
     }
     void bothPercentagesZero()
     {
         QFETCH(bool, withVolume);
         QFETCH(bool, filledBefore);
+        QFETCH(bool, aOnTop);
         QFETCH(QString, poids);
         QFETCH(QString, error);
         QFETCH(QString, upper);
         QFETCH(QString, lower);
-        startTypical();
+        startTypical(aOnTop);
         if (withVolume) {
             typePrism("10", "20", "30");
             clickTab(w->PageControl, MaterialPage);
         }
         if (filledBefore) {
             clickTab(w->PageControl, ResultPage);
-            QCOMPARE(w->LabelResSup->text(), QStringLiteral("A : 3.96 g"));
+            QCOMPARE(w->LabelResSup->text(),
+                     aOnTop ? QStringLiteral("A : 3.96 g") : QStringLiteral("B : 2.64 g"));
             clickTab(w->PageControl, MaterialPage);
         }
         // A material just created has both parts at 0.
@@ -426,6 +436,59 @@ private slots:
                                       poids,
                                       upper,
                                       lower};
+        QCOMPARE(resultLabels(), expected);
+    }
+
+    // A weight too large for a number fails before the split: the weight and
+    // the bowls show no number, not those of the page filled before.
+    void weightOverflowShowsNoNumber()
+    {
+        startTypical();
+        typePrism("10", "20", "30");
+        clickTab(w->PageControl, ResultPage);
+        QCOMPARE(w->LabelRecapPoids->text(), QStringLiteral("Poids à obtenir : 6.60 g"));
+
+        clickTab(w->PageControl, VolumePage);
+        clickTab(w->PageControlVolume, KnownVolume);
+        w->EditVolumeConnu->setText(QStringLiteral("1") + QString(308, u'0'));
+        clickTab(w->PageControl, MaterialPage);
+        w->EditDensite->setText(QStringLiteral("10000000000"));
+        scripted().answerMessage(MsgButton::No); // the density question: go on
+        clickTab(w->PageControl, ResultPage);
+        QCOMPARE(w->PageControl->activePageIndex(), int(ResultPage));
+        QCOMPARE(scripted().errors, QStringList{"Floating point overflow."});
+        QCOMPARE(w->LabelRecapPoids->text(), QStringLiteral("Poids à obtenir : —"));
+        QCOMPARE(w->LabelResSup->text(), QStringLiteral("A : —"));
+        QCOMPARE(w->LabelResInf->text(), QStringLiteral("B : —"));
+    }
+
+    // A stored density that is no number leaves the density field empty: the
+    // question asks, and the result never uses the density shown before.
+    void densityNotANumberOnResult()
+    {
+        m_fixture->writeCatalogue(
+            {material("Good", 1.10, 60, 40),
+             material("Bad", std::numeric_limits<double>::quiet_NaN(), 60, 40)});
+        w = m_fixture->start();
+        typePrism("10", "20", "30");
+        clickTab(w->PageControl, MaterialPage);
+        w->ComboBoxMatiere->setCurrentIndex(1);
+        emit w->ComboBoxMatiere->activated(1);
+        QVERIFY(scripted().errors.isEmpty());
+        QCOMPARE(w->EditDensite->text(), QString());
+
+        scripted().answerMessage(MsgButton::No); // the density question: go on
+        clickTab(w->PageControl, ResultPage);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, Density);
+        QVERIFY(scripted().errors.isEmpty());
+        const QStringList expected = {"Volume : 6000.00 mm^3",
+                                      "Forme :  prismatique",
+                                      "Matiere : Bad",
+                                      "Densité :  kg / dm^3",
+                                      "Poids à obtenir : 0.00 g",
+                                      "A : 0.00 g",
+                                      "B : 0.00 g"};
         QCOMPARE(resultLabels(), expected);
     }
 

@@ -478,6 +478,49 @@ private slots:
         QVERIFY(!label->text().contains("nan", Qt::CaseInsensitive));
     }
 
+    // Holding an arrow whose step fails: one error box, and the arrow is
+    // released, so the repeat stops instead of stacking a box every 100 ms.
+    void heldArrowStopsAtError_data()
+    {
+        QTest::addColumn<QString>("editName");
+        QTest::addColumn<QString>("spinnerName");
+        QTest::addColumn<bool>("up");
+        QTest::newRow("length, up") << "EditLongueur"
+                                    << "UpDownLongueur" << true;
+        QTest::newRow("height, down") << "EditHauteur"
+                                      << "UpDownHauteur" << false;
+        QTest::newRow("cylinder diameter, up") << "EditDiametre"
+                                               << "UpDownDiametre" << true;
+    }
+    void heldArrowStopsAtError()
+    {
+        QFETCH(QString, editName);
+        QFETCH(QString, spinnerName);
+        QFETCH(bool, up);
+        start({}, editName == QStringLiteral("EditDiametre") ? 1 : 0);
+        QLineEdit *target = edit(editName);
+        const QString overflowing = QString(400, u'9');
+        target->setText(overflowing); // its own change event shows the overflow
+        scripted().clearRecord();
+
+        SpinButton *spin = spinner(spinnerName);
+        QToolButton *arrow = up ? spin->upArrow() : spin->downArrow();
+        QTest::mousePress(arrow, Qt::LeftButton);
+        // Long enough for several repeats after the first delay.
+        QTest::qWait(arrow->autoRepeatDelay() + 6 * arrow->autoRepeatInterval());
+        QCOMPARE(scripted().errors, QStringList({"Floating point overflow."}));
+        QVERIFY(!arrow->isDown());
+        QTest::mouseRelease(arrow, Qt::LeftButton);
+        QCOMPARE(scripted().errors.size(), 1);
+        QCOMPARE(target->text(), overflowing);
+
+        // The arrow works again once the text reads.
+        typeOver(target, "10");
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QCOMPARE(target->text(), up ? QStringLiteral("15.00") : QStringLiteral("5.00"));
+        QCOMPARE(scripted().errors.size(), 1);
+    }
+
     void switchingSubPagesChangesNothing()
     {
         start({});

@@ -38,8 +38,25 @@ void SpinButton::step(StepDirection direction)
     if (next < Min || next > Max)
         return;
     m_position = next;
-    if (OnClick)
-        guarded([this, direction] { OnClick(this, direction); });
+    if (!OnClick)
+        return;
+    guarded([this, direction] {
+        try {
+            OnClick(this, direction);
+        } catch (...) {
+            // A held arrow would step again every 100 ms, each step opening
+            // another error box over the first: an error releases the arrow
+            // before its box shows, so the press ends with that one box.
+            releaseArrows();
+            throw;
+        }
+    });
+}
+
+void SpinButton::releaseArrows()
+{
+    for (QToolButton *arrow : {m_up, m_down})
+        arrow->setDown(false); // also stops its repeat timer
 }
 
 void SpinButton::resizeEvent(QResizeEvent *event)
@@ -159,6 +176,19 @@ RadioGroup::RadioGroup(const QString &title, const QString &first, const QString
     : QGroupBox(title, parent), m_first(new QRadioButton(first, this)),
       m_second(new QRadioButton(second, this))
 {
+    for (QRadioButton *button : {m_first, m_second})
+        connect(button, &QRadioButton::toggled, this, &RadioGroup::updateTabStop);
+    updateTabStop();
+}
+
+// The group is one Tab stop, on its selected choice (the first when none is):
+// Tab must not land on a choice that Space would then select unseen. The arrow
+// keys still move between the choices.
+void RadioGroup::updateTabStop()
+{
+    const int stop = std::max(itemIndex(), 0);
+    for (int index : {0, 1})
+        item(index)->setFocusPolicy(index == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int RadioGroup::itemIndex() const
@@ -182,6 +212,7 @@ void RadioGroup::setItemIndex(int index)
         button->setChecked(false);
         button->setAutoExclusive(true);
     }
+    updateTabStop();
 }
 
 void RadioGroup::resizeEvent(QResizeEvent *event)

@@ -40,6 +40,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void releaseArrows();
+
     int m_position = 0;
     QToolButton *m_up;
     QToolButton *m_down;
@@ -108,6 +110,7 @@ private:
 };
 
 // A group box with two radio choices side by side; itemIndex 0 is the first.
+// The group is a single Tab stop, on its selected choice.
 class RadioGroup : public QGroupBox
 {
     Q_OBJECT
@@ -124,6 +127,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void updateTabStop();
+
     QRadioButton *m_first;
     QRadioButton *m_second;
 };

@@ -6,8 +6,11 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QShortcutEvent>
 #include <QShowEvent>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QWheelEvent>
 
@@ -114,6 +117,57 @@ private:
     PageControl *m_owner;
 };
 
+// The page area of a page control lies 4 pixels in from its sides and bottom
+// and 30 below its top edge, under tabs 30 pixels high, whatever the font of
+// the captions: the pages are laid out by pixel for exactly that area (a page
+// of a 792 x 566 window measures 784 x 532, a sub-page 776 x 498).
+class PageControlStyle : public QProxyStyle
+{
+public:
+    static constexpr int TabHeight = 30;
+    static constexpr int Side = 4;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                           const QWidget *widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type == CT_TabBarTab)
+            size.setHeight(TabHeight);
+        return size;
+    }
+
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget) const override
+    {
+        const QRect whole = option->rect;
+        switch (element) {
+        case SE_TabWidgetTabBar: {
+            QRect bar = QProxyStyle::subElementRect(element, option, widget);
+            bar.setTop(whole.top());
+            bar.setHeight(TabHeight);
+            return bar;
+        }
+        case SE_TabWidgetTabPane:
+            return whole.adjusted(0, TabHeight - 2, 0, 0);
+        case SE_TabWidgetTabContents:
+            return whole.adjusted(Side, TabHeight, -Side, -Side);
+        default:
+            return QProxyStyle::subElementRect(element, option, widget);
+        }
+    }
+};
+
+// One for all the page controls; the application deletes it at exit.
+QStyle *pageControlStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new PageControlStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 } // namespace
 
 TabSheet::TabSheet(QWidget *parent) : QWidget(parent)
@@ -130,6 +184,8 @@ void TabSheet::showEvent(QShowEvent *event)
 PageControl::PageControl(QWidget *parent) : QTabWidget(parent)
 {
     setTabBar(new PageTabBar(this));
+    setStyle(pageControlStyle());
+    tabBar()->setStyle(pageControlStyle());
 }
 
 bool PageControl::requestPage(int index)
