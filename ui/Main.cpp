@@ -589,8 +589,8 @@ void TMainForm::setAccessibleNames()
     nameEdit(EditHauteurCylindre, UpDownHauteurCyllindre, QStringLiteral("Hauteur du cylindre"));
     nameEdit(EditVolumeConnu, nullptr, QStringLiteral("Volume connu"));
 
-    PageControl->setAccessibleName(QStringLiteral("Étapes"));
-    PageControlVolume->setAccessibleName(QStringLiteral("Calcul du Volume"));
+    name(PageControl, QStringLiteral("Étapes"));
+    name(PageControlVolume, QStringLiteral("Calcul du Volume"));
     // A box inside a box would be announced with the outer box's title.
     name(GroupBoxCouleur, GroupBoxCouleur->title());
     name(RadioGroupAouB, RadioGroupAouB->title());
