@@ -13,6 +13,7 @@
 #include "PageControl.h"
 #include "SplashScreen.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -289,6 +290,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     ColorDialog = named(new ::ColorDialog(this), "ColorDialog");
 
     setTabOrders();
+    setAccessibleNames();
 
     // The start pages are simply shown: no page-change event.
     PageControl->setActivePageIndex(PageControl->indexOf(TabSheetMatiere));
@@ -560,6 +562,60 @@ void TMainForm::setTabOrders()
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
     chain({BitBtn1, BitBtn2});
+
+    // The part labels and the colour shape take the keyboard in edit mode (they
+    // are disabled, so skipped, otherwise): the shape right after the check box
+    // beside it, the labels after the radio group above them.
+    QWidget::setTabOrder(CheckBoxTransparent, ShapeColor);
+    QWidget::setTabOrder(RadioGroupAouB->item(1), LabelA);
+    QWidget::setTabOrder(LabelA, LabelB);
+}
+
+// What screen readers announce for each control. Without a name of its own, a
+// control inside a group box is announced with the box's title, and one on a
+// page with nothing: each gets the text of the label beside it.
+void TMainForm::setAccessibleNames()
+{
+    const auto name = [](QWidget *widget, const QString &text) { widget->setAccessibleName(text); };
+    const auto nameEdit = [&](QLineEdit *line, SpinButton *spin, const QString &text) {
+        name(line, text);
+        if (spin)
+            spin->nameAfter(text);
+    };
+    nameEdit(EditLongueur, UpDownLongueur, QStringLiteral("Longueur"));
+    nameEdit(EditLargeur, UpDownLargeur, QStringLiteral("Largeur"));
+    nameEdit(EditHauteur, UpDownHauteur, QStringLiteral("Hauteur"));
+    nameEdit(EditDiametre, UpDownDiametre, QStringLiteral("Diamètre"));
+    nameEdit(EditHauteurCylindre, UpDownHauteurCyllindre, QStringLiteral("Hauteur du cylindre"));
+    nameEdit(EditVolumeConnu, nullptr, QStringLiteral("Volume connu"));
+
+    name(PageControl, QStringLiteral("Étapes"));
+    name(PageControlVolume, QStringLiteral("Calcul du Volume"));
+    // A box inside a box would be announced with the outer box's title.
+    name(GroupBoxCouleur, GroupBoxCouleur->title());
+    name(RadioGroupAouB, RadioGroupAouB->title());
+
+    name(ComboBoxMatiere, QStringLiteral("Matière"));
+    name(ComboBoxMatiere->lineEdit(), QStringLiteral("Matière"));
+    name(ComboBoxMatiere->view(), QStringLiteral("Matière"));
+    name(MemoDescription, QStringLiteral("Description & Caractéristiques"));
+    name(MemoApplications, QStringLiteral("Applications"));
+    name(EditDensite, QStringLiteral("Densité"));
+    name(ShapeColor, QStringLiteral("Couleur"));
+    ShapeColor->setAccessibleDescription(QStringLiteral("Choisir la couleur de la matière"));
+    name(LabelA, QStringLiteral("Part A"));
+    LabelA->setAccessibleDescription(QStringLiteral("Changer le pourcentage de la part A"));
+    name(GaugeA, QStringLiteral("Part A"));
+    name(LabelB, QStringLiteral("Part B"));
+    LabelB->setAccessibleDescription(QStringLiteral("Changer le pourcentage de la part B"));
+    name(GaugeB, QStringLiteral("Part B"));
+
+    // The results are read as they are shown; the bowl labels say which bowl.
+    for (QLabel *label :
+         {LabelRecapVol, LabelRecapForme, LabelRecapMatiere, LabelRecapDensite, LabelRecapPoids})
+        exposeAsText(label);
+    exposeAsText(LabelResSup, QStringLiteral("bol supérieur"));
+    exposeAsText(LabelResInf, QStringLiteral("bol inférieur"));
 }
 
 void TMainForm::bindEvents()

@@ -176,6 +176,7 @@ private:
     void buildResultPage();
     void bindEvents();
     void setTabOrders();
+    void setAccessibleNames();
 
     bool m_placed = false;    // placed at the desktop centre at the first show
     bool m_activated = false; // the focus went to ComboBoxMatiere at the first activation

@@ -437,11 +437,20 @@ void TestMainWindow::startValues()
     QCOMPARE(w->OpenDialog->DefaultExt, QStringLiteral("ref"));
     QCOMPARE(w->ColorDialog->Color, QColor(Qt::black));
 
-    // Spinners, labels, pictures, bars and shapes are never Tab stops.
+    // Spinners, labels, pictures, bars and shapes are not Tab stops, but for
+    // the part labels and the colour shape: Tab (never a click) reaches them in
+    // edit mode only, and at start they are disabled.
+    const QList<QWidget *> keyboardInEditMode = {w->LabelA, w->LabelB, w->ShapeColor};
     for (QWidget *widget : w->findChildren<QWidget *>()) {
-        if (widget->inherits("QLabel") || widget->inherits("SpinButton") ||
-            widget->inherits("PercentBar") || widget->inherits("ColorShape"))
+        if (!widget->inherits("QLabel") && !widget->inherits("SpinButton") &&
+            !widget->inherits("PercentBar") && !widget->inherits("ColorShape"))
+            continue;
+        if (keyboardInEditMode.contains(widget)) {
+            QCOMPARE(widget->focusPolicy(), Qt::TabFocus);
+            QVERIFY2(!widget->isEnabled(), qPrintable(widget->objectName()));
+        } else {
             QVERIFY2(!(widget->focusPolicy() & Qt::TabFocus), qPrintable(widget->objectName()));
+        }
     }
     for (SpinButton *spin : w->findChildren<SpinButton *>())
         QCOMPARE(spin->position(), 0);
@@ -457,12 +466,21 @@ void TestMainWindow::tabOrder_data()
     QTest::newRow("Cylindre") << "TabSheetCylindre"
                               << QStringList{"EditDiametre", "EditHauteurCylindre"};
     QTest::newRow("Volume connu") << "TabSheetVolumeconn" << QStringList{"EditVolumeConnu"};
+    // ShapeColor, LabelA and LabelB take the focus in edit mode only.
     QTest::newRow("Matiere") << "TabSheetMatiere"
-                             << QStringList{"ComboBoxMatiere",   "MemoDescription",
-                                            "MemoApplications",  "CheckBoxTransparent",
-                                            "EditDensite",       "RadioGroupAouB/A",
-                                            "ButtonAjouter",     "ButtonModifier",
-                                            "ButtonEnregistrer", "ButtonSupprimer"};
+                             << QStringList{"ComboBoxMatiere",
+                                            "MemoDescription",
+                                            "MemoApplications",
+                                            "CheckBoxTransparent",
+                                            "ShapeColor",
+                                            "EditDensite",
+                                            "RadioGroupAouB/A",
+                                            "LabelA",
+                                            "LabelB",
+                                            "ButtonAjouter",
+                                            "ButtonModifier",
+                                            "ButtonEnregistrer",
+                                            "ButtonSupprimer"};
     QTest::newRow("Resultat") << "TabSheetResultat" << QStringList{"BitBtn1", "BitBtn2"};
 }
 

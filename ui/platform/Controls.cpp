@@ -2,11 +2,16 @@
 
 #include "HandlerGuard.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QRadioButton>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionGroupBox>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -14,6 +19,197 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+
+// --- What screen readers see --------------------------------------------------
+
+namespace {
+
+// The dynamic property that marks a plain QLabel as readable text.
+const char ReadsAsTextProperty[] = "readsAsText";
+
+// The keys that press a focused control, as they press a push button.
+bool isPressKey(const QKeyEvent *event)
+{
+    if (event->isAutoRepeat() || event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A control drawn as a label or a shape that acts as a button: "press" does
+// what Space does. The press runs from the event loop, not inside the screen
+// reader's request, since it may open a modal dialog.
+class PressableAccessible : public QAccessibleWidget
+{
+public:
+    PressableAccessible(QWidget *widget, std::function<void()> press)
+        : QAccessibleWidget(widget, QAccessible::Button), m_press(std::move(press))
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        if (!widget()->isEnabled())
+            return;
+        QPointer<QWidget> target = widget();
+        QMetaObject::invokeMethod(
+            target,
+            [target, press = m_press] {
+                if (target)
+                    press();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    std::function<void()> m_press;
+};
+
+class PercentBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit PercentBarAccessible(PercentBar *bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return QString::number(bar()->progress()) + QStringLiteral(" %");
+        return QAccessibleWidget::text(type);
+    }
+
+    QVariant currentValue() const override { return bar()->progress(); }
+    // The bar only shows the value: the material's part label changes it.
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    PercentBar *bar() const { return static_cast<PercentBar *>(widget()); }
+};
+
+// A label read as text. Its name is its text unless it was given one; the text
+// is not selectable, so there is no selection and the caret stays at 0.
+class TextLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit TextLabelAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return label()->text();
+        return QAccessibleWidget::text(type);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return label()->text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(label()->text().size()); }
+
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QLabel *label() const { return static_cast<QLabel *>(widget()); }
+};
+
+QAccessibleInterface *controlsAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("PercentBar"))
+        return new PercentBarAccessible(static_cast<PercentBar *>(object));
+    if (className == QLatin1String("ClickLabel")) {
+        auto *label = static_cast<ClickLabel *>(object);
+        return new PressableAccessible(label, [label] { label->click(); });
+    }
+    if (className == QLatin1String("ColorShape")) {
+        auto *shape = static_cast<ColorShape *>(object);
+        return new PressableAccessible(shape, [shape] { shape->press(); });
+    }
+    if (className == QLatin1String("QLabel") && object->property(ReadsAsTextProperty).toBool())
+        return new TextLabelAccessible(static_cast<QLabel *>(object));
+    return nullptr;
+}
+
+// Installed by the first control that needs it; the interfaces are made when a
+// screen reader (or a test) first asks for a control.
+void installControlsAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(controlsAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+void exposeAsText(QLabel *label, const QString &description)
+{
+    installControlsAccessibility();
+    label->setProperty(ReadsAsTextProperty, true);
+    // Setting a label's text announces it, which makes its interface as a plain
+    // label's: that one is dropped, and the next request makes the text one.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(label);
+        made && !made->textInterface())
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    label->setAccessibleDescription(description);
+}
 
 // --- SpinButton ---------------------------------------------------------------
 
@@ -30,6 +226,13 @@ SpinButton::SpinButton(QWidget *parent)
     m_down->setArrowType(Qt::DownArrow);
     connect(m_up, &QToolButton::clicked, this, [this] { step(StepDirection::Up); });
     connect(m_down, &QToolButton::clicked, this, [this] { step(StepDirection::Down); });
+}
+
+void SpinButton::nameAfter(const QString &editName)
+{
+    setAccessibleName(editName);
+    m_up->setAccessibleName(editName + QStringLiteral(" : augmenter"));
+    m_down->setAccessibleName(editName + QStringLiteral(" : diminuer"));
 }
 
 void SpinButton::step(StepDirection direction)
@@ -71,6 +274,7 @@ void SpinButton::resizeEvent(QResizeEvent *event)
 
 PercentBar::PercentBar(QWidget *parent) : QWidget(parent)
 {
+    installControlsAccessibility();
 }
 
 void PercentBar::setProgress(int value)
@@ -80,6 +284,8 @@ void PercentBar::setProgress(int value)
         return;
     m_progress = value;
     update();
+    QAccessibleValueChangeEvent changed(this, m_progress);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void PercentBar::setForeColor(const QColor &color)
@@ -118,6 +324,9 @@ void PercentBar::paintEvent(QPaintEvent *)
 
 ColorShape::ColorShape(QWidget *parent) : QWidget(parent)
 {
+    installControlsAccessibility();
+    // The keyboard reaches it by Tab only: a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void ColorShape::setBrushColor(const QColor &color)
@@ -133,6 +342,12 @@ void ColorShape::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (hasFocus()) {
+        // Dotted, inside the outline, in black or white, whichever reads over the fill.
+        const QColor ink = m_brush.lightness() > 127 ? Qt::black : Qt::white;
+        painter.setPen(QPen(ink, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
 }
 
 void ColorShape::mouseReleaseEvent(QMouseEvent *event)
@@ -145,12 +360,59 @@ void ColorShape::mouseReleaseEvent(QMouseEvent *event)
         guarded([this, button] { OnMouseUp(this, button); });
 }
 
+void ColorShape::press()
+{
+    if (isEnabled() && OnMouseUp)
+        guarded([this] { OnMouseUp(this, Qt::LeftButton); });
+}
+
+void ColorShape::keyPressEvent(QKeyEvent *event)
+{
+    if (!isPressKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    press();
+}
+
 // --- ClickLabel ---------------------------------------------------------------
 
 ClickLabel::ClickLabel(const QString &text, QWidget *parent) : QLabel(parent)
 {
+    installControlsAccessibility();
     setTextFormat(Qt::PlainText);
     setText(text);
+    // The keyboard reaches it by Tab only: a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ClickLabel::click()
+{
+    if (isEnabled() && OnClick)
+        guarded([this] { OnClick(this); });
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (!isPressKey(event)) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    click();
+}
+
+void ClickLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent *event)

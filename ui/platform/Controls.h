@@ -1,6 +1,7 @@
 #pragma once
 
-// Small controls that Qt lacks in exactly the form the program needs.
+// Small controls that Qt lacks in exactly the form the program needs, and what
+// they show to assistive technology (screen readers).
 
 #include "NumberText.h" // StepDirection
 
@@ -36,6 +37,10 @@ public:
     QToolButton *upArrow() const { return m_up; }
     QToolButton *downArrow() const { return m_down; }
 
+    // Names the spinner and its two arrows for screen readers after the edit
+    // it steps ("Longueur", "Longueur : augmenter", "Longueur : diminuer").
+    void nameAfter(const QString &editName);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -49,7 +54,8 @@ private:
 
 // A horizontal percentage bar, range 0 to 100: filled in its colour in
 // proportion, the value shown as "42%" centred on it. A value set outside the
-// range is clamped.
+// range is clamped. Screen readers see a progress bar from 0 to 100 and are
+// told when its value changes.
 class PercentBar : public QWidget
 {
     Q_OBJECT
@@ -71,7 +77,9 @@ private:
 };
 
 // A rectangle filled with a colour, with a black outline, and a mouse-button
-// release event (disabled, it takes no mouse input).
+// release event (disabled, it takes no mouse input). Tab gives it the focus
+// (a click does not); Space or Enter then raises the event as a left-button
+// release. Screen readers see a button.
 class ColorShape : public QWidget
 {
     Q_OBJECT
@@ -83,16 +91,22 @@ public:
     QColor brushColor() const { return m_brush; }
     void setBrushColor(const QColor &color);
 
+    // What Space, Enter and a screen reader's "press" do: the left-button
+    // release event, through the handler guard. Nothing while disabled.
+    void press();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor m_brush = Qt::white;
 };
 
 // A plain-text label with a click event (disabled, it is greyed and takes no
-// clicks).
+// clicks). Tab gives it the focus (a click does not); Space or Enter then
+// clicks it. Screen readers see a button.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
@@ -101,9 +115,15 @@ public:
 
     std::function<void(QObject *sender)> OnClick;
 
+    // What Space, Enter and a screen reader's "press" do: the click event,
+    // through the handler guard. Nothing while disabled.
+    void click();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_pressed = false;
@@ -148,3 +168,8 @@ public:
     // Empties the field, then appends each line.
     void setLines(const QStringList &lines);
 };
+
+// Lets screen readers read a label's text as text (character by character,
+// word by word), not only as its name; `description` says what the text is
+// about ("bol supérieur"), or is empty.
+void exposeAsText(QLabel *label, const QString &description = {});
