@@ -8,6 +8,7 @@
 #include "PageControl.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -41,6 +42,26 @@ bool askYesNo(const char *question, MsgKind kind, MsgButton answerThatGoesOn)
                                 MsgButton::Yes | MsgButton::No) == answerThatGoesOn;
 }
 
+constexpr int MinimumPixelSize = 6;
+
+// A number cut off at the edge of its fixed label would read as another number
+// (the margins make the grams many times larger): a text too wide for its label
+// is drawn in a smaller size until it fits. A text that fits keeps the font the
+// label inherits.
+void fitToWidth(QLabel *label)
+{
+    QFont font = label->parentWidget()->font();
+    const int available = label->contentsRect().width();
+    if (QFontMetrics(font).horizontalAdvance(label->text()) <= available) {
+        label->setFont(QFont());
+        return;
+    }
+    while (font.pixelSize() > MinimumPixelSize &&
+           QFontMetrics(font).horizontalAdvance(label->text()) > available)
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+}
+
 // Writes its texts into the result labels when it goes out of scope, also
 // when an error leaves the result half built: the fields that were not reached
 // still hold the labels' old texts.
@@ -49,6 +70,7 @@ class ResultLabels
 public:
     static constexpr std::size_t LabelCount = 9;
     static constexpr std::size_t RecapLabelCount = 5;
+    static constexpr std::size_t OneLineLabelEnd = 8; // the bowls and the margins line
 
     explicit ResultLabels(const std::array<QLabel *, LabelCount> &labels) : m_labels(labels)
     {
@@ -60,10 +82,12 @@ public:
         const auto texts = fields();
         for (std::size_t i = 0; i < m_labels.size(); ++i) {
             m_labels[i]->setText(QString::fromStdString(*texts[i]));
-            // The five recap labels size themselves to their text; the bowl
-            // labels, the margins line and the reminder have a fixed size.
+            // The five recap labels size themselves to their text; the one-line
+            // labels that follow have a fixed size; the reminder wraps.
             if (i < RecapLabelCount)
                 m_labels[i]->adjustSize();
+            else if (i < OneLineLabelEnd)
+                fitToWidth(m_labels[i]);
         }
     }
     ResultLabels(const ResultLabels &) = delete;

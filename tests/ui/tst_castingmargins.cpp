@@ -323,6 +323,43 @@ private slots:
         QCOMPARE(scripted().beeps, 0);
     }
 
+    // Grams many times larger than the part's stay whole on the screen: a bowl
+    // text too wide for its label is drawn smaller, never cut off; at usual sizes
+    // the labels keep the page's font.
+    void largeGramsAreNeverCutOff()
+    {
+        m_fixture->writeCatalogue({material("Résine PU", 1.10, 60, 40)});
+        w = m_fixture->start();
+        clickTab(w->PageControl, VolumePage);
+        clickTab(w->PageControlVolume, 0);
+        for (QLineEdit *side : {w->EditLongueur, w->EditLargeur, w->EditHauteur})
+            typeOver(side, QStringLiteral("100"));
+        clickTab(w->PageControl, ResultPage);
+        const QFont pageFont = w->LabelResSup->font();
+        QCOMPARE(pageFont.pixelSize(), 16);
+
+        enter(w->EditPieces, QStringLiteral("999"));
+        enter(w->EditPertes, QStringLiteral("100"));
+        enter(w->EditResidu, QStringLiteral("10000"));
+        // 1100 g x 999 x 2 = 2197800 g, 60 % of it plus 10000 g on top.
+        QCOMPARE(w->LabelResSup->text(), QStringLiteral("A : 1328680.00 g"));
+        QCOMPARE(w->LabelResInf->text(), QStringLiteral("B : 879120.00 g"));
+        QCOMPARE(w->LabelRecapMarges->text(),
+                 QStringLiteral("Avec marges (999 pièces, 100.00 %) : 2197800.00 g"));
+        for (QLabel *label : {w->LabelResSup, w->LabelResInf, w->LabelRecapMarges})
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                         label->contentsRect().width(),
+                     qPrintable(label->objectName()));
+        QVERIFY(w->LabelResSup->font().pixelSize() < pageFont.pixelSize());
+
+        enter(w->EditPieces, QStringLiteral("1"));
+        enter(w->EditPertes, QStringLiteral("0"));
+        enter(w->EditResidu, QStringLiteral("0"));
+        QCOMPARE(w->LabelResSup->text(), QStringLiteral("A : 660.00 g"));
+        for (QLabel *label : {w->LabelResSup, w->LabelResInf})
+            QCOMPARE(label->font(), pageFont);
+    }
+
     // The margins are the workshop's habits: the next run starts with them.
     void keptBetweenRuns()
     {
