@@ -1,6 +1,7 @@
 #include "VolumeRules.h"
 
 #include "CalcError.h"
+#include "CastingMargins.h"
 #include "CheckedMath.h"
 #include "NumberText.h"
 
@@ -81,6 +82,14 @@ void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenu
                      std::string_view materialName, std::string_view densityText, int percentA,
                      int percentB, bool aOnTop, ResultTexts &texts)
 {
+    makeResultTexts(volumeRetenu, formeRetenue, materialName, densityText, percentA, percentB,
+                    aOnTop, CastingMargins{}, texts);
+}
+
+void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenue,
+                     std::string_view materialName, std::string_view densityText, int percentA,
+                     int percentB, bool aOnTop, const CastingMargins &margins, ResultTexts &texts)
+{
     texts.RecapVol = "Volume : " + std::string(volumeRetenu) + " mm^3";
     texts.RecapForme = "Forme : " + std::string(formeRetenue);
     texts.RecapMatiere = "Matiere : " + std::string(materialName);
@@ -88,11 +97,16 @@ void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenu
     const double weight = weightToObtain(volumeRetenu, densityText);
     texts.RecapPoids = "Poids à obtenir : " + realToStr(weight) + " g";
 
-    const PartsInGrams parts = splitParts(weight, percentA, percentB);
+    const double prepared = preparedWeight(weight, margins);
+    texts.RecapMarges =
+        isDefaultMargins(margins) ? std::string() : preparedWeightLine(margins, prepared);
+
+    const PartsInGrams parts = partsToWeigh(weight, percentA, percentB, aOnTop, margins);
     std::string textA = "A : " + realToStr(parts.A) + " g";
     std::string textB = "B : " + realToStr(parts.B) + " g";
     if (!aOnTop)
         std::swap(textA, textB);
     texts.ResSup = std::move(textA);
     texts.ResInf = std::move(textB);
+    texts.Rappel = residueReminder(margins);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct CastingMargins;
+
 // Which sub-page of the volume page gives the volume, in sub-page order.
 enum class VolumeShape
 {
@@ -44,7 +46,7 @@ struct PartsInGrams
 };
 PartsInGrams splitParts(double weight, int percentA, int percentB);
 
-// The seven texts of the result page, one per label.
+// The texts of the result page, one per label.
 struct ResultTexts
 {
     std::string RecapVol;
@@ -54,6 +56,10 @@ struct ResultTexts
     std::string RecapPoids;
     std::string ResSup; // beside the upper bowl
     std::string ResInf; // beside the lower bowl
+    // The weight to prepare with the casting margins; empty at the default margins.
+    std::string RecapMarges{};
+    // The red reminder about the upper bowl's residue.
+    std::string Rappel{};
 };
 
 // Fills `texts` field by field, in declaration order. When the split fails (the
@@ -62,6 +68,14 @@ struct ResultTexts
 void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenue,
                      std::string_view materialName, std::string_view densityText, int percentA,
                      int percentB, bool aOnTop, ResultTexts &texts);
+
+// The same with casting margins. RecapPoids keeps the part's own weight; after it
+// come RecapMarges, then the bowl texts with the residue and Rappel, which are
+// written together: when the split fails the three keep what they held. At the
+// default margins every text is the one the call above makes.
+void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenue,
+                     std::string_view materialName, std::string_view densityText, int percentA,
+                     int percentB, bool aOnTop, const CastingMargins &margins, ResultTexts &texts);
 
 // The questions that the two tests ask for when the page is left.
 inline constexpr const char *ZeroVolumeQuestion =

@@ -6,7 +6,9 @@
 #include "Main.h"
 
 #include "About.h"
+#include "CastingMarginFields.h"
 #include "Controls.h"
+#include "Dialogs.h"
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "HandlerGuard.h"
@@ -34,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -542,6 +545,44 @@ void TMainForm::buildResultPage()
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     setTextColor(LabelConseil1, Qt::red);
+
+    // The casting margins, in the free area below the logo. They start at the
+    // values of the last run.
+    GroupBoxMarges = groupBox(page, "GroupBoxMarges", QStringLiteral("Marges de coulée"),
+                              QRect(8, 448, 377, 80));
+    GroupBoxMarges->setFont(smallBoldFont());
+    QWidget *margins = GroupBoxMarges;
+    LabelPieces =
+        plainLabel(margins, "LabelPieces", QStringLiteral("Pièces :"), QRect(8, 20, 44, 13));
+    EditPieces = edit(margins, "EditPieces", QString(), QRect(56, 16, 41, 21));
+    LabelPertes =
+        plainLabel(margins, "LabelPertes", QStringLiteral("Pertes :"), QRect(112, 20, 44, 13));
+    EditPertes = edit(margins, "EditPertes", QString(), QRect(160, 16, 57, 21));
+    LabelPertesUnite =
+        plainLabel(margins, "LabelPertesUnite", QStringLiteral("%"), QRect(221, 20, 12, 13));
+    LabelResidu = plainLabel(margins, "LabelResidu", QStringLiteral("Résidu bol supérieur :"),
+                             QRect(8, 44, 116, 13));
+    EditResidu = edit(margins, "EditResidu", QString(), QRect(128, 40, 73, 21));
+    LabelResiduUnite =
+        plainLabel(margins, "LabelResiduUnite", QStringLiteral("g"), QRect(205, 44, 12, 13));
+    LabelRecapMarges = plainLabel(margins, "LabelRecapMarges", QString(), QRect(8, 63, 361, 14));
+    for (QLabel *label :
+         {LabelPieces, LabelPertes, LabelPertesUnite, LabelResidu, LabelResiduUnite}) {
+        label->setFont(smallFont());
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    fitToText({LabelPieces, LabelPertes, LabelPertesUnite, LabelResidu, LabelResiduUnite});
+    LabelRecapMarges->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    const CastingMargins saved = loadCastingMargins();
+    const std::pair<QLineEdit *, MarginField> fields[] = {{EditPieces, MarginField::Pieces},
+                                                          {EditPertes, MarginField::Losses},
+                                                          {EditResidu, MarginField::UpperResidue}};
+    for (const auto &[line, field] : fields) {
+        line->setFont(smallFont());
+        line->setValidator(new MarginValidator(field, line));
+        line->setText(QString::fromStdString(marginFieldText(field, marginValue(saved, field))));
+    }
 }
 
 // Tab order within each page; a group box hands the Tab key on to its inner
@@ -561,7 +602,7 @@ void TMainForm::setTabOrders()
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
-    chain({BitBtn1, BitBtn2});
+    chain({BitBtn1, BitBtn2, EditPieces, EditPertes, EditResidu});
 
     // The part labels and the colour shape take the keyboard in edit mode (they
     // are disabled, so skipped, otherwise): the shape right after the check box
@@ -633,6 +674,13 @@ void TMainForm::bindEvents()
     onTextChanged(EditDiametre, &TMainForm::EditCylindreChange);
     onTextChanged(EditHauteurCylindre, &TMainForm::EditCylindreChange);
     onTextChanged(EditVolumeConnu, &TMainForm::EditVolumeConnuChange);
+    for (QLineEdit *line : {EditPieces, EditPertes, EditResidu}) {
+        onTextChanged(line, &TMainForm::EditMargeChange);
+        connect(line, &QLineEdit::editingFinished, this,
+                [this, line] { guarded([&] { EditMargeExit(line); }); });
+        // A key that the field refuses sounds the alert.
+        connect(line, &QLineEdit::inputRejected, this, [] { guarded([] { dialogs().beep(); }); });
+    }
 
     // The platform controls run their callbacks through the guard themselves;
     // a second guard here would keep a refused page change from being refused.

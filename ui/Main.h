@@ -3,6 +3,7 @@
 // The main window: three pages, one per step of the job (volume, material,
 // result), and the module state that the pages share.
 
+#include "CastingMargins.h"
 #include "CatalogueTable.h"
 #include "NumberText.h"
 #include "VolumeRules.h"
@@ -133,6 +134,17 @@ public:
     QLabel *LabelResInf;
     QLabel *LabelConseil1;
     QLabel *LabelConseil2;
+    // "Marges de coulée": the casting margins counted in the grams
+    QGroupBox *GroupBoxMarges;
+    QLabel *LabelPieces;
+    QLineEdit *EditPieces;
+    QLabel *LabelPertes;
+    QLineEdit *EditPertes;
+    QLabel *LabelPertesUnite;
+    QLabel *LabelResidu;
+    QLineEdit *EditResidu;
+    QLabel *LabelResiduUnite;
+    QLabel *LabelRecapMarges; // the weight to prepare with the margins
 
     // Dialogs owned by the window
     ::OpenDialog *OpenDialog;
@@ -161,6 +173,12 @@ public:
     void LabelBClick(QObject *Sender);
     void ShapeColorMouseUp(QObject *Sender, Qt::MouseButton Button);
     void BitBtn1Click(QObject *Sender);
+    void EditMargeChange(QObject *Sender);
+    void EditMargeExit(QObject *Sender);
+
+    // The margins that the three fields show; a field left incomplete counts as
+    // its default.
+    CastingMargins castingMargins() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -177,6 +195,8 @@ private:
     void bindEvents();
     void setTabOrders();
     void setAccessibleNames();
+    // Computes the result page from what the pages hold.
+    void fillResultPage();
 
     bool m_placed = false;    // placed at the desktop centre at the first show
     bool m_activated = false; // the focus went to ComboBoxMatiere at the first activation

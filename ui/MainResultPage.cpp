@@ -1,11 +1,14 @@
 // The page flow and the result page.
 #include "Main.h"
 
+#include "CastingMarginFields.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "HandlerGuard.h"
 #include "PageControl.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -46,35 +49,52 @@ bool askYesNo(const char *question, MsgKind kind, MsgButton answerThatGoesOn)
                                 MsgButton::Yes | MsgButton::No) == answerThatGoesOn;
 }
 
-// Writes its texts into the seven result labels when it goes out of scope, also
+constexpr int MinimumPixelSize = 6;
+
+// A number cut off at the edge of its fixed label would read as another number
+// (the margins make the grams many times larger): a text too wide for its label
+// is drawn in a smaller size until it fits. A text that fits keeps the font the
+// label inherits.
+void fitToWidth(QLabel *label)
+{
+    QFont font = label->parentWidget()->font();
+    const int available = label->contentsRect().width();
+    if (QFontMetrics(font).horizontalAdvance(label->text()) <= available) {
+        label->setFont(QFont());
+        return;
+    }
+    while (font.pixelSize() > MinimumPixelSize &&
+           QFontMetrics(font).horizontalAdvance(label->text()) > available)
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+}
+
+// Writes its texts into the result labels when it goes out of scope, also
 // when an error leaves the result half built: the fields that were not reached
 // still hold the labels' old texts.
 class ResultLabels
 {
 public:
+    static constexpr std::size_t LabelCount = 9;
     static constexpr std::size_t RecapLabelCount = 5;
+    static constexpr std::size_t OneLineLabelEnd = 8; // the bowls and the margins line
 
-    explicit ResultLabels(const std::array<QLabel *, 7> &labels) : m_labels(labels)
+    explicit ResultLabels(const std::array<QLabel *, LabelCount> &labels) : m_labels(labels)
     {
-        texts.RecapVol = read(0);
-        texts.RecapForme = read(1);
-        texts.RecapMatiere = read(2);
-        texts.RecapDensite = read(3);
-        texts.RecapPoids = read(4);
-        texts.ResSup = read(5);
-        texts.ResInf = read(6);
+        for (std::size_t i = 0; i < LabelCount; ++i)
+            *fields()[i] = m_labels[i]->text().toStdString();
     }
     ~ResultLabels()
     {
-        const std::array<const std::string *, 7> fields = {
-            &texts.RecapVol,   &texts.RecapForme, &texts.RecapMatiere, &texts.RecapDensite,
-            &texts.RecapPoids, &texts.ResSup,     &texts.ResInf};
+        const auto texts = fields();
         for (std::size_t i = 0; i < m_labels.size(); ++i) {
-            m_labels[i]->setText(QString::fromStdString(*fields[i]));
-            // The five recap labels size themselves to their text; the two
-            // bowl labels have a fixed size.
+            m_labels[i]->setText(QString::fromStdString(*texts[i]));
+            // The five recap labels size themselves to their text; the one-line
+            // labels that follow have a fixed size; the reminder wraps.
             if (i < RecapLabelCount)
                 m_labels[i]->adjustSize();
+            else if (i < OneLineLabelEnd)
+                fitToWidth(m_labels[i]);
         }
     }
     ResultLabels(const ResultLabels &) = delete;
@@ -83,10 +103,21 @@ public:
     ResultTexts texts;
 
 private:
-    std::string read(std::size_t i) const { return m_labels[i]->text().toStdString(); }
+    // The fields of `texts` in the order of the labels.
+    std::array<std::string *, LabelCount> fields()
+    {
+        return {&texts.RecapVol,     &texts.RecapForme,  &texts.RecapMatiere,
+                &texts.RecapDensite, &texts.RecapPoids,  &texts.ResSup,
+                &texts.ResInf,       &texts.RecapMarges, &texts.Rappel};
+    }
 
-    std::array<QLabel *, 7> m_labels;
+    std::array<QLabel *, LabelCount> m_labels;
 };
+
+MarginField fieldOf(const QLineEdit *line)
+{
+    return static_cast<const MarginValidator *>(line->validator())->field();
+}
 
 } // namespace
 
@@ -125,17 +156,58 @@ void TMainForm::PageControlChange(QObject *Sender)
     // handler before any label changes.
     TabSheetMatiereShow(Sender);
 
+    fillResultPage();
+}
+
+void TMainForm::fillResultPage()
+{
     ResultLabels labels({LabelRecapVol, LabelRecapForme, LabelRecapMatiere, LabelRecapDensite,
-                         LabelRecapPoids, LabelResSup, LabelResInf});
-    // The weight and the bowls show a dash until their numbers are made: when
-    // the split fails (the percentages add up to 0), or the weight overflows,
-    // after the recap has named the material, no number of the material shown
-    // before stays beside its name. The error box then tells why.
+                         LabelRecapPoids, LabelResSup, LabelResInf, LabelRecapMarges,
+                         LabelConseil1});
+    // The weights and the bowls show a dash (the margins line nothing) until
+    // their numbers are made: when the split fails (the percentages add up to
+    // 0), or a weight overflows, after the recap has named the material, no
+    // number of the material shown before stays beside its name. The error box
+    // then tells why; the reminder keeps its text.
     const bool aOnTop = RadioGroupAouB->itemIndex() == 0;
     labels.texts.RecapPoids = noNumberText("Poids à obtenir : ");
     labels.texts.ResSup = noNumberText(aOnTop ? "A : " : "B : ");
     labels.texts.ResInf = noNumberText(aOnTop ? "B : " : "A : ");
+    labels.texts.RecapMarges.clear();
     makeResultTexts(VolumeRetenu, FormeRetenue, ComboBoxMatiere->currentText().toStdString(),
                     EditDensite->text().toStdString(), GaugeA->progress(), GaugeB->progress(),
-                    aOnTop, labels.texts);
+                    aOnTop, castingMargins(), labels.texts);
+}
+
+CastingMargins TMainForm::castingMargins() const
+{
+    CastingMargins margins;
+    for (const QLineEdit *line : {EditPieces, EditPertes, EditResidu})
+        setMarginValue(margins, fieldOf(line),
+                       marginFieldValue(fieldOf(line), line->text().toStdString()));
+    return margins;
+}
+
+// A complete value is kept for the next run; the result page, when it shows,
+// follows each change at once.
+void TMainForm::EditMargeChange(QObject *Sender)
+{
+    const auto *line = qobject_cast<QLineEdit *>(Sender);
+    const MarginField field = fieldOf(line);
+    const std::string text = line->text().toStdString();
+    if (checkMarginEntry(field, text).State == EntryState::Accepted)
+        saveCastingMargin(field, marginFieldValue(field, text));
+    if (PageControl->activePageIndex() == ResultPage)
+        fillResultPage();
+}
+
+// A field left shows its value in full: "8" becomes "8.00", an empty field its default.
+void TMainForm::EditMargeExit(QObject *Sender)
+{
+    auto *line = qobject_cast<QLineEdit *>(Sender);
+    const MarginField field = fieldOf(line);
+    const QString shown = QString::fromStdString(
+        marginFieldText(field, marginFieldValue(field, line->text().toStdString())));
+    if (shown != line->text())
+        setEditText(line, shown);
 }

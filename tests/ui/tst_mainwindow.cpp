@@ -300,6 +300,27 @@ void TestMainWindow::controls_data()
     row("LabelConseil2", "QLabel", "GroupBoxConseil", {12, 136, 349, 137}, Fixed,
         "- Mettre impérativement le produit le plus liquide dans le bac verseur du haut.",
         PageFont);
+    // The casting margins, below the logo; the fields start at their defaults.
+    row("GroupBoxMarges", "QGroupBox", "TabSheetResultat", {8, 448, 377, 80}, Fixed,
+        "Marges de coulée", SmallBoldFont);
+    row("LabelPieces", "QLabel", "GroupBoxMarges", {8, 20, 44, 13}, FitsText,
+        "Pièces :", SmallFont);
+    row("EditPieces", "QLineEdit", "GroupBoxMarges", {56, 16, 41, 21}, Fixed, "1", SmallFont, true,
+        0);
+    row("LabelPertes", "QLabel", "GroupBoxMarges", {112, 20, 44, 13}, FitsText,
+        "Pertes :", SmallFont);
+    row("EditPertes", "QLineEdit", "GroupBoxMarges", {160, 16, 57, 21}, Fixed, "0.00", SmallFont,
+        true, 0);
+    row("LabelPertesUnite", "QLabel", "GroupBoxMarges", {221, 20, 12, 13}, FitsText, "%",
+        SmallFont);
+    row("LabelResidu", "QLabel", "GroupBoxMarges", {8, 44, 116, 13}, FitsText,
+        "Résidu bol supérieur :", SmallFont);
+    row("EditResidu", "QLineEdit", "GroupBoxMarges", {128, 40, 73, 21}, Fixed, "0.00", SmallFont,
+        true, 0);
+    row("LabelResiduUnite", "QLabel", "GroupBoxMarges", {205, 44, 12, 13}, FitsText, "g",
+        SmallFont);
+    row("LabelRecapMarges", "QLabel", "GroupBoxMarges", {8, 63, 361, 14}, Fixed, empty,
+        SmallBoldFont);
 
     // Dialogs owned by the window
     row("OpenDialog", "OpenDialog", "MainForm", none, Free,
@@ -481,7 +502,9 @@ void TestMainWindow::tabOrder_data()
                                             "ButtonModifier",
                                             "ButtonEnregistrer",
                                             "ButtonSupprimer"};
-    QTest::newRow("Resultat") << "TabSheetResultat" << QStringList{"BitBtn1", "BitBtn2"};
+    QTest::newRow("Resultat") << "TabSheetResultat"
+                              << QStringList{"BitBtn1", "BitBtn2", "EditPieces", "EditPertes",
+                                             "EditResidu"};
 }
 
 // The Tab stops of each page, in the order in which Tab visits them.

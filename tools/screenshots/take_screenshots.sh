@@ -19,6 +19,8 @@ if [ -z "${OVAREL_IN_XVFB:-}" ]; then
 fi
 
 cd "$work"
+# The user's settings of this run (the casting margins) start empty, in the temporary folder.
+export XDG_CONFIG_HOME="$work/config"
 "$exe" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -50,6 +52,8 @@ xdotool mousemove 0 0; sleep 1
 shot volume-cylindre "$main"
 click 40 52                          # back to "Prisme", whose volume is carried on
 click 490 16                         # "3. Résultat"
+# The casting margins: 2 pieces, 8 % of losses, 12 g of residue in the upper bowl.
+typein 86 509 2; typein 198 509 8; typein 174 533 12; xdotool key Tab
 xdotool mousemove 0 0; sleep 0.5
 shot result "$main"
 click 493 542                        # "&À Propos"

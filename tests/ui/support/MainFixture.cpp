@@ -1,10 +1,12 @@
 #include "MainFixture.h"
 
+#include "CastingMarginFields.h"
 #include "CatalogueFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 
 #include <filesystem>
@@ -42,6 +44,9 @@ MainFixture::MainFixture()
                qPrintable(m_dir.errorString()));
     m_previousFolder = QDir::currentPath();
     QDir::setCurrent(m_dir.path());
+    // The user's settings of this test live in its folder, never in the real ones.
+    for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settingsFolder());
     resetModuleState();
 }
 
@@ -55,6 +60,16 @@ MainFixture::~MainFixture()
 QString MainFixture::folder() const
 {
     return m_dir.path();
+}
+
+QString MainFixture::settingsFolder() const
+{
+    return m_dir.filePath(QStringLiteral("settings"));
+}
+
+QString MainFixture::settingsFile() const
+{
+    return castingMarginsSettingsFile();
 }
 
 QString MainFixture::path(const QString &name) const

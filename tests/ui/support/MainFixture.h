@@ -1,8 +1,9 @@
 #pragma once
 
 // A fresh start of the program for one window test: scripted dialogs, a
-// temporary working folder (the program reads "matiere.ref" there), the module
-// state at its start values, and the three windows created in the program's order.
+// temporary working folder (the program reads "matiere.ref" there) that holds
+// the user's settings too, the module state at its start values, and the three
+// windows created in the program's order.
 //
 //     MainFixture f;
 //     f.writeCatalogue({material("Résine PU", 1.10, 60, 40)});
@@ -33,6 +34,11 @@ public:
     // The temporary working folder, and a path inside it.
     QString folder() const;
     QString path(const QString &name) const;
+
+    // The folder of the user's settings during the test, and the program's settings
+    // file in it.
+    QString settingsFolder() const;
+    QString settingsFile() const;
 
     // Writes "matiere.ref" (or `fileName`) in the working folder.
     void writeCatalogue(const std::vector<TMatiere> &materials,

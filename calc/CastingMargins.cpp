@@ -1,0 +1,166 @@
+#include "CastingMargins.h"
+
+#include "CheckedMath.h"
+#include "NumberText.h"
+
+#include <utility>
+
+namespace {
+
+struct FieldBounds
+{
+    double Min;
+    double Max;
+    double Default;
+    int Decimals;
+    // Integer digits past the leading zeros that the largest value needs: a longer
+    // text is refused before it is read, so that it can never overflow.
+    std::size_t IntegerDigits;
+};
+
+FieldBounds boundsOf(MarginField field)
+{
+    switch (field) {
+    case MarginField::Pieces:
+        return {1, 999, 1, 0, 3};
+    case MarginField::Losses:
+        return {0, 100, 0, 2, 3};
+    case MarginField::UpperResidue:
+        break;
+    }
+    return {0, 10000, 0, 2, 5};
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+bool isDefaultMargins(const CastingMargins &margins)
+{
+    return margins.pieces == 1 && margins.lossesPercent == 0 && margins.upperResidueGrams == 0;
+}
+
+MarginEntry checkMarginEntry(MarginField field, std::string_view text)
+{
+    const FieldBounds bounds = boundsOf(field);
+    MarginEntry entry;
+    entry.Text.assign(text);
+    bool point = false;
+    bool leadingZeros = true;
+    std::size_t integerDigits = 0; // past the leading zeros
+    std::size_t decimals = 0;
+    std::size_t digits = 0;
+    for (char &c : entry.Text) {
+        if (c == ',')
+            c = '.';
+        if (isDigit(c)) {
+            ++digits;
+            if (point) {
+                ++decimals;
+            } else if (c != '0' || !leadingZeros) {
+                leadingZeros = false;
+                ++integerDigits;
+            }
+        } else if (c == '.' && !point && bounds.Decimals > 0) {
+            point = true;
+        } else {
+            // Refused; the rest of the text still has its commas replaced.
+            for (char &rest : entry.Text)
+                if (rest == ',')
+                    rest = '.';
+            return entry;
+        }
+    }
+    if (decimals > static_cast<std::size_t>(bounds.Decimals) ||
+        integerDigits > bounds.IntegerDigits)
+        return entry;
+    if (digits == 0) {
+        entry.State = EntryState::Incomplete;
+        return entry;
+    }
+    const double value = strToReal(entry.Text);
+    if (value > bounds.Max)
+        return entry;
+    entry.State = value < bounds.Min ? EntryState::Incomplete : EntryState::Accepted;
+    return entry;
+}
+
+double marginFieldValue(MarginField field, std::string_view text)
+{
+    const MarginEntry entry = checkMarginEntry(field, text);
+    if (entry.State != EntryState::Accepted)
+        return boundsOf(field).Default;
+    return strToReal(entry.Text);
+}
+
+std::string marginFieldText(MarginField field, double value)
+{
+    if (field == MarginField::Pieces)
+        return std::to_string(static_cast<int>(value));
+    return realToStr(value);
+}
+
+double marginValue(const CastingMargins &margins, MarginField field)
+{
+    switch (field) {
+    case MarginField::Pieces:
+        return margins.pieces;
+    case MarginField::Losses:
+        return margins.lossesPercent;
+    case MarginField::UpperResidue:
+        break;
+    }
+    return margins.upperResidueGrams;
+}
+
+void setMarginValue(CastingMargins &margins, MarginField field, double value)
+{
+    switch (field) {
+    case MarginField::Pieces:
+        margins.pieces = static_cast<int>(value);
+        return;
+    case MarginField::Losses:
+        margins.lossesPercent = value;
+        return;
+    case MarginField::UpperResidue:
+        margins.upperResidueGrams = value;
+        return;
+    }
+}
+
+double preparedWeight(double weight, const CastingMargins &margins)
+{
+    const double factor = checked::add(1, checked::div(margins.lossesPercent, 100));
+    return checked::mul(checked::mul(weight, margins.pieces), factor);
+}
+
+PartsInGrams partsToWeigh(double weight, int percentA, int percentB, bool aOnTop,
+                          const CastingMargins &margins)
+{
+    PartsInGrams parts = splitParts(preparedWeight(weight, margins), percentA, percentB);
+    // Only a residue is added: adding 0 would turn a part of -0 into 0 and change
+    // its text from "-0.00" to "0.00".
+    if (margins.upperResidueGrams != 0) {
+        double &upper = aOnTop ? parts.A : parts.B;
+        upper = checked::add(upper, margins.upperResidueGrams);
+    }
+    return parts;
+}
+
+std::string preparedWeightLine(const CastingMargins &margins, double prepared)
+{
+    const char *word = margins.pieces == 1 ? " pièce, " : " pièces, ";
+    return "Avec marges (" + std::to_string(margins.pieces) + word +
+           realToStr(margins.lossesPercent) + " %) : " + realToStr(prepared) + " g";
+}
+
+std::string residueReminder(const CastingMargins &margins)
+{
+    if (margins.upperResidueGrams == 0)
+        return ResidueToAddReminder;
+    return "- Le résidu (" + realToStr(margins.upperResidueGrams) +
+           " g) est compté dans la masse du bac Supérieur.";
+}
