@@ -651,9 +651,13 @@ void TMainForm::setAccessibleNames()
     LabelB->setAccessibleDescription(QStringLiteral("Changer le pourcentage de la part B"));
     name(GaugeB, QStringLiteral("Part B"));
 
+    name(EditPieces, QStringLiteral("Pièces"));
+    name(EditPertes, QStringLiteral("Pertes"));
+    name(EditResidu, QStringLiteral("Résidu bol supérieur"));
+
     // The results are read as they are shown; the bowl labels say which bowl.
-    for (QLabel *label :
-         {LabelRecapVol, LabelRecapForme, LabelRecapMatiere, LabelRecapDensite, LabelRecapPoids})
+    for (QLabel *label : {LabelRecapVol, LabelRecapForme, LabelRecapMatiere, LabelRecapDensite,
+                          LabelRecapPoids, LabelRecapMarges})
         exposeAsText(label);
     exposeAsText(LabelResSup, QStringLiteral("bol supérieur"));
     exposeAsText(LabelResInf, QStringLiteral("bol inférieur"));

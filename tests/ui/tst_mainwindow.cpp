@@ -489,19 +489,12 @@ void TestMainWindow::tabOrder_data()
     QTest::newRow("Volume connu") << "TabSheetVolumeconn" << QStringList{"EditVolumeConnu"};
     // ShapeColor, LabelA and LabelB take the focus in edit mode only.
     QTest::newRow("Matiere") << "TabSheetMatiere"
-                             << QStringList{"ComboBoxMatiere",
-                                            "MemoDescription",
-                                            "MemoApplications",
-                                            "CheckBoxTransparent",
-                                            "ShapeColor",
-                                            "EditDensite",
-                                            "RadioGroupAouB/A",
-                                            "LabelA",
-                                            "LabelB",
-                                            "ButtonAjouter",
-                                            "ButtonModifier",
-                                            "ButtonEnregistrer",
-                                            "ButtonSupprimer"};
+                             << QStringList{
+                                    "ComboBoxMatiere",     "MemoDescription", "MemoApplications",
+                                    "CheckBoxTransparent", "ShapeColor",      "EditDensite",
+                                    "RadioGroupAouB/A",    "LabelA",          "LabelB",
+                                    "ButtonAjouter",       "ButtonModifier",  "ButtonEnregistrer",
+                                    "ButtonSupprimer"};
     QTest::newRow("Resultat") << "TabSheetResultat"
                               << QStringList{"BitBtn1", "BitBtn2", "EditPieces", "EditPertes",
                                              "EditResidu"};

@@ -402,8 +402,9 @@ private slots:
         const int selected = aEnHaut ? 0 : 1;
         QCOMPARE(w->RadioGroupAouB->itemIndex(), selected);
 
-        QWidget *from = backwards ? static_cast<QWidget *>(w->ButtonAjouter)
-                                  : static_cast<QWidget *>(w->EditDensite);
+        // In edit mode "A :" follows the group in the Tab order.
+        QWidget *from =
+            backwards ? static_cast<QWidget *>(w->LabelA) : static_cast<QWidget *>(w->EditDensite);
         from->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), from);
         QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
@@ -416,7 +417,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
                         backwards ? Qt::ShiftModifier : Qt::NoModifier);
         QCOMPARE(QApplication::focusWidget(), backwards ? static_cast<QWidget *>(w->EditDensite)
-                                                        : static_cast<QWidget *>(w->ButtonAjouter));
+                                                        : static_cast<QWidget *>(w->LabelA));
     }
 
     void fileBeyondCapacity()
