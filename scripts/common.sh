@@ -5,6 +5,7 @@ PACKAGES=(
   build-essential cmake
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libbenchmark-dev
+  libassimp-dev
   fonts-urw-base35 fonts-liberation fonts-blankenburg
   xvfb xauth
 )
