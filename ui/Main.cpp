@@ -594,6 +594,7 @@ void TMainForm::setTabOrders()
     };
     chain({EditLongueur, EditHauteur, EditLargeur});
     chain({EditDiametre, EditHauteurCylindre});
+    chain({EditVolumeConnu, ButtonModele3D, ComboBoxUniteModele});
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});

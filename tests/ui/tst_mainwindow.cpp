@@ -454,7 +454,9 @@ void TestMainWindow::tabOrder_data()
                             << QStringList{"EditLongueur", "EditHauteur", "EditLargeur"};
     QTest::newRow("Cylindre") << "TabSheetCylindre"
                               << QStringList{"EditDiametre", "EditHauteurCylindre"};
-    QTest::newRow("Volume connu") << "TabSheetVolumeconn" << QStringList{"EditVolumeConnu"};
+    QTest::newRow("Volume connu") << "TabSheetVolumeconn"
+                                  << QStringList{"EditVolumeConnu", "ButtonModele3D",
+                                                 "ComboBoxUniteModele"};
     QTest::newRow("Matiere") << "TabSheetMatiere"
                              << QStringList{
                                     "ComboBoxMatiere",     "MemoDescription", "MemoApplications",
