@@ -28,44 +28,58 @@ std::uint64_t mix(std::uint64_t h)
     return h;
 }
 
-bool samePlace(const TMeshPoint &a, const TMeshPoint &b)
+// Each point's number among the distinct positions, counted from 0, and how
+// many there are. An open-addressing table that holds each position's bits
+// itself, so that a look-up touches one place in memory: a model of a million
+// triangles has three million corners to merge, most of them six times over.
+// The table is sized for the distinct ones and grows when needed.
+std::vector<std::uint32_t> distinctPoints(const std::vector<TMeshPoint> &points,
+                                          std::uint32_t &distinct)
 {
-    return bitsOf(a.X) == bitsOf(b.X) && bitsOf(a.Y) == bitsOf(b.Y) && bitsOf(a.Z) == bitsOf(b.Z);
-}
-
-// For each point, the first point at the same position: an open-addressing
-// table, as a model of a million triangles has three million corners to merge.
-std::vector<std::uint32_t> mergedPoints(const std::vector<TMeshPoint> &points)
-{
-    std::vector<std::uint32_t> merged(points.size());
-    std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, points.size() * 2));
-    std::vector<std::uint32_t> table(capacity, None);
-    const std::size_t mask = capacity - 1;
+    struct Slot
+    {
+        std::uint64_t x, y, z;
+        std::uint32_t number; // None marks an empty slot
+    };
+    std::vector<std::uint32_t> number(points.size());
+    std::vector<Slot> table(std::bit_ceil(std::max<std::size_t>(16, points.size() / 2)),
+                            Slot{0, 0, 0, None});
+    std::size_t mask = table.size() - 1;
+    auto insert = [&](std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint32_t n) {
+        for (std::size_t slot = mix(x ^ mix(y ^ mix(z))) & mask;; slot = (slot + 1) & mask) {
+            Slot &s = table[slot];
+            if (s.number == None) {
+                s = {x, y, z, n};
+                return n;
+            }
+            if (s.x == x && s.y == y && s.z == z)
+                return s.number;
+        }
+    };
+    distinct = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const TMeshPoint &p = points[i];
-        std::size_t slot = mix(bitsOf(p.X) ^ mix(bitsOf(p.Y) ^ mix(bitsOf(p.Z)))) & mask;
-        for (;;) {
-            const std::uint32_t at = table[slot];
-            if (at == None) {
-                table[slot] = static_cast<std::uint32_t>(i);
-                merged[i] = static_cast<std::uint32_t>(i);
-                break;
-            }
-            if (samePlace(points[at], p)) {
-                merged[i] = at;
-                break;
-            }
-            slot = (slot + 1) & mask;
+        number[i] = insert(bitsOf(p.X), bitsOf(p.Y), bitsOf(p.Z), distinct);
+        if (number[i] != distinct)
+            continue;
+        // Kept at most half full.
+        if (std::size_t{++distinct} * 2 > table.size()) {
+            std::vector<Slot> old(table.size() * 2, Slot{0, 0, 0, None});
+            old.swap(table);
+            mask = table.size() - 1;
+            for (const Slot &s : old)
+                if (s.number != None)
+                    insert(s.x, s.y, s.z, s.number);
         }
     }
-    return merged;
+    return number;
 }
 
-// Sorts by the low `bits` bits, eleven at a time; a pass where every key has the
+// Sorts by the low `bits` bits, thirteen at a time; a pass where every key has the
 // same digit is skipped.
 void radixSort(std::vector<std::uint64_t> &keys, int bits)
 {
-    constexpr int Digit = 11;
+    constexpr int Digit = 13;
     constexpr std::size_t Buckets = std::size_t{1} << Digit;
     std::vector<std::uint64_t> other(keys.size());
     std::vector<std::size_t> count(Buckets);
@@ -127,7 +141,9 @@ TMeshMeasure measureMesh(const TMesh &mesh)
 
     // Each undirected edge of a triangle with three distinct corners, as one
     // key; a closed mesh has every key exactly twice.
-    const std::vector<std::uint32_t> merged = mergedPoints(points);
+    std::uint32_t distinct = 0;
+    const std::vector<std::uint32_t> merged = distinctPoints(points, distinct);
+    const int bits = std::bit_width(distinct);
     std::vector<std::uint64_t> edges;
     edges.reserve(result.Triangles * 3);
     for (std::size_t t = 0; t < result.Triangles; ++t) {
@@ -137,12 +153,12 @@ TMeshMeasure measureMesh(const TMesh &mesh)
             continue;
         for (int e = 0; e < 3; ++e) {
             const std::uint64_t a = v[e], b = v[(e + 1) % 3];
-            edges.push_back(a < b ? (a << 32) | b : (b << 32) | a);
+            edges.push_back(a < b ? (a << bits) | b : (b << bits) | a);
         }
     }
     if (edges.empty())
         return result;
-    radixSort(edges, 64);
+    radixSort(edges, 2 * bits);
     result.Closed = true;
     for (std::size_t i = 0; i < edges.size(); i += 2)
         if (i + 1 >= edges.size() || edges[i] != edges[i + 1] ||
