@@ -170,11 +170,12 @@ std::string modelPartName(unzFile zip)
     return "3D/3dmodel.model";
 }
 
-// Millimetres per unit of a 3MF package: its model element's unit attribute,
-// millimetres when absent. An unknown unit is an error rather than a guess.
-double threeMfScale(const unsigned char *data, std::size_t size)
+} // namespace
+
+// An unknown unit is an error rather than a guess.
+double threeMfScale(const void *data, std::size_t size)
 {
-    MemoryZip memory{data, size};
+    MemoryZip memory{static_cast<const unsigned char *>(data), size};
     zlib_filefunc_def io{zipOpen, zipRead, zipWrite, zipTell, zipSeek, zipClose, zipError, &memory};
     unzFile zip = unzOpen2("package.3mf", &io);
     if (zip == nullptr)
@@ -197,6 +198,8 @@ double threeMfScale(const unsigned char *data, std::size_t size)
             return scale;
     throw MeshError(meshmsg::BadUnit);
 }
+
+namespace {
 
 // ---- The scene's triangles, placed and scaled ----
 

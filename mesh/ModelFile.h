@@ -28,5 +28,10 @@ TMesh readModelFile(const std::string &path, TModelUnit unit);
 TMesh readModelBytes(const void *data, std::size_t size, const std::string &extension,
                      TModelUnit unit);
 
+// Millimetres per unit of a 3MF package held in memory: its model's unit
+// attribute, 1 when it names none. Throws MeshError for an unknown unit or
+// bytes that are no such package.
+double threeMfScale(const void *data, std::size_t size);
+
 // readModelFile then measureMesh, in mm^3.
 TMeshMeasure measureModelFile(const std::string &path, TModelUnit unit);
