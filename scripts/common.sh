@@ -5,6 +5,7 @@ PACKAGES=(
   build-essential cmake
   qt6-base-dev qt6-qpa-plugins qt6-base-private-dev
   libgtest-dev libbenchmark-dev
+  libassimp-dev
   fonts-urw-base35 fonts-liberation fonts-blankenburg
   xvfb xauth
   desktop-file-utils appstream lintian

@@ -12,6 +12,7 @@
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "HandlerGuard.h"
+#include "ModelReader.h"
 #include "PageControl.h"
 #include "SplashScreen.h"
 
@@ -33,6 +34,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -386,10 +388,46 @@ void TMainForm::buildVolumePage()
     }
 
     fitToText({Affichage_Volume_Prisme, Afffichage_Volume_Cylindre, Labelmm3VolumeConnu});
+    buildModelControls();
     ImagePrisme->lower();
     ImageCylindre->lower();
     TabSheetPrisme->installEventFilter(this);
     TabSheetCylindre->installEventFilter(this);
+}
+
+// Reading the volume from a 3-D model: the button and the unit choice in the
+// strip below the picture, the file's line and the open-mesh warning in the
+// blank part of the picture under the edit. A model file may also be dropped
+// anywhere on the sub-page.
+void TMainForm::buildModelControls()
+{
+    QWidget *page = TabSheetVolumeconn;
+    ButtonModele3D = button(page, "ButtonModele3D", QStringLiteral("Depuis un modèle 3D…"),
+                            QRect(8, 441, 161, 25));
+    ButtonModele3D->setToolTip(
+        QStringLiteral("Lit le volume dans un fichier STL, 3MF, OBJ ou PLY"));
+    LabelUniteModele = plainLabel(page, "LabelUniteModele", QStringLiteral("Unité du fichier :"),
+                                  QRect(180, 445, 97, 18));
+    ComboBoxUniteModele = named(new QComboBox(page), "ComboBoxUniteModele");
+    ComboBoxUniteModele->addItems({QStringLiteral("mm"), QStringLiteral("pouce")});
+    ComboBoxUniteModele->setGeometry(280, 441, 73, 25);
+    ComboBoxUniteModele->setToolTip(
+        QStringLiteral("Unité des fichiers STL, OBJ et PLY ; un fichier 3MF donne la sienne"));
+    LabelModele3D = plainLabel(page, "LabelModele3D", QString(), QRect(552, 395, 208, 18));
+    LabelModeleOuvert = plainLabel(page, "LabelModeleOuvert", QString(), QRect(552, 413, 208, 18));
+    setTextColor(LabelModeleOuvert, QColor(0xE0, 0x70, 0x00));
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{ButtonModele3D, LabelUniteModele, ComboBoxUniteModele,
+                                          LabelModele3D, LabelModeleOuvert})
+        control->setFont(smallFont());
+    fitToText({LabelUniteModele});
+    page->setAcceptDrops(true);
+    page->installEventFilter(this);
+
+    LecteurModele = named(new ModelReader(this), "LecteurModele");
+    m_modelProgressTimer = named(new QTimer(this), "TimerProgressModele");
+    m_modelProgressTimer->setSingleShot(true);
+    m_modelProgressTimer->setInterval(200);
 }
 
 void TMainForm::buildMaterialPage()
@@ -599,6 +637,7 @@ void TMainForm::setTabOrders()
     };
     chain({EditLongueur, EditHauteur, EditLargeur});
     chain({EditDiametre, EditHauteurCylindre});
+    chain({EditVolumeConnu, ButtonModele3D, ComboBoxUniteModele});
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
@@ -685,6 +724,14 @@ void TMainForm::bindEvents()
         // A key that the field refuses sounds the alert.
         connect(line, &QLineEdit::inputRejected, this, [] { guarded([] { dialogs().beep(); }); });
     }
+    // A volume typed over the one a model gave no longer comes from that file.
+    connect(EditVolumeConnu, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == m_modelVolumeText)
+            return;
+        m_modelVolumeText.clear();
+        LabelModele3D->clear();
+        LabelModeleOuvert->clear();
+    });
 
     // The platform controls run their callbacks through the guard themselves;
     // a second guard here would keep a refused page change from being refused.
@@ -713,6 +760,12 @@ void TMainForm::bindEvents()
     onClick(ButtonEnregistrer, &TMainForm::ButtonEnregistrerClick);
     onClick(ButtonSupprimer, &TMainForm::ButtonSupprimerClick);
     onClick(BitBtn1, &TMainForm::BitBtn1Click);
+    onClick(ButtonModele3D, &TMainForm::ButtonModele3DClick);
+    connect(LecteurModele, &ModelReader::finished, this,
+            [this](const TModelVolume &volume) { guarded([&] { modelRead(volume); }); });
+    connect(LecteurModele, &ModelReader::failed, this,
+            [this](const QString &reason) { guarded([&] { modelFailed(reason); }); });
+    connect(m_modelProgressTimer, &QTimer::timeout, this, [this] { showModelProgress(); });
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 
@@ -799,6 +852,8 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (filterModelEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == TabSheetPrisme)
             ImagePrisme->setGeometry(TabSheetPrisme->rect());

@@ -17,11 +17,15 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
+class QTimer;
 
 class ClickLabel;
 class ColorDialog;
 class ColorShape;
+class ModelReader;
+struct TModelVolume;
 class Memo;
 class OpenDialog;
 class PageControl;
@@ -93,6 +97,12 @@ public:
     QLabel *Image3;
     QLabel *Labelmm3VolumeConnu;
     QLineEdit *EditVolumeConnu;
+    // The volume read from a 3-D model file, below the picture and the edit.
+    QPushButton *ButtonModele3D;
+    QLabel *LabelUniteModele;
+    QComboBox *ComboBoxUniteModele; // "mm" or "pouce", for the files that carry no unit
+    QLabel *LabelModele3D;          // "boitier.stl : 1 204 triangles"
+    QLabel *LabelModeleOuvert;      // the open-mesh warning, in orange
 
     // Page "2. Sélection de la Matiere"
     QComboBox *ComboBoxMatiere;
@@ -149,6 +159,9 @@ public:
     // Dialogs owned by the window
     ::OpenDialog *OpenDialog;
     ::ColorDialog *ColorDialog;
+    // The child process that reads a model, and its progress once it lasts.
+    ModelReader *LecteurModele;
+    QProgressDialog *ProgressModele = nullptr;
 
     // ---- Event handlers, bound by the layout ----
     void FormActivate(QObject *Sender);
@@ -159,6 +172,7 @@ public:
     void EditChange(QObject *Sender);
     void EditCylindreChange(QObject *Sender);
     void EditVolumeConnuChange(QObject *Sender);
+    void ButtonModele3DClick(QObject *Sender);
     void UpDownLongueurClick(QObject *Sender, StepDirection Button);
     void UpDownLargeurClick(QObject *Sender, StepDirection Button);
     void UpDownHauteurClick(QObject *Sender, StepDirection Button);
@@ -193,6 +207,21 @@ private:
     void buildMaterialPage();
     void buildResultPage();
     void bindEvents();
+    void buildModelControls();
+
+    // Reading a model file into EditVolumeConnu. While the child runs, the
+    // window takes no input but Esc, which cancels the reading.
+    void readModelFile(const QString &path);
+    void modelRead(const TModelVolume &volume);
+    void modelFailed(const QString &reason);
+    void cancelModelRead();
+    void endModelRead();
+    void showModelProgress();
+    bool filterModelEvent(QObject *watched, QEvent *event);
+
+    QString m_modelFile;       // the file being read, then the one last read
+    QString m_modelVolumeText; // the text the last model gave to EditVolumeConnu
+    QTimer *m_modelProgressTimer = nullptr;
     void setTabOrders();
     void setAccessibleNames();
     // Computes the result page from what the pages hold.

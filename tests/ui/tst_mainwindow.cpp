@@ -486,7 +486,9 @@ void TestMainWindow::tabOrder_data()
                             << QStringList{"EditLongueur", "EditHauteur", "EditLargeur"};
     QTest::newRow("Cylindre") << "TabSheetCylindre"
                               << QStringList{"EditDiametre", "EditHauteurCylindre"};
-    QTest::newRow("Volume connu") << "TabSheetVolumeconn" << QStringList{"EditVolumeConnu"};
+    QTest::newRow("Volume connu") << "TabSheetVolumeconn"
+                                  << QStringList{"EditVolumeConnu", "ButtonModele3D",
+                                                 "ComboBoxUniteModele"};
     // ShapeColor, LabelA and LabelB take the focus in edit mode only.
     QTest::newRow("Matiere") << "TabSheetMatiere"
                              << QStringList{

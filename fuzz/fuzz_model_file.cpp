@@ -1,0 +1,90 @@
+// Any bytes as model data; the first byte chooses what reads the rest:
+//   0: an STL file, read through Assimp and measured;
+//   1: a 3MF package, for its unit (the program's own part of 3MF reading);
+//   2: raw points and corners, measured.
+// What cannot be read is refused with a MeshError, never a crash; what is read
+// measures to a volume that is finite and not negative, with whole triangles.
+//
+// Assimp's own 3MF importer aborts on some malformed packages, its OBJ importer
+// can take minutes on some, and its PLY importer leaks on some (all found by
+// this target): that is why the window reads models in a child process that
+// Esc can stop. Those importers are left out of this brief run.
+
+#include "MeshError.h"
+#include "ModelFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+void check(const TMesh &mesh, const TMeshMeasure &m)
+{
+    if (!std::isfinite(m.Volume) || m.Volume < 0 || m.Triangles != mesh.Corners.size() / 3)
+        std::abort();
+}
+
+// Points of three floats from the first half, corners of one byte each from the other.
+TMesh rawMesh(const std::uint8_t *data, std::size_t size)
+{
+    TMesh mesh;
+    const std::size_t half = size / 2;
+    for (std::size_t at = 0; at + 12 <= half; at += 12) {
+        float v[3];
+        std::memcpy(v, data + at, sizeof v);
+        if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+            continue;
+        mesh.Points.push_back({v[0], v[1], v[2]});
+    }
+    for (std::size_t at = half; at + 3 <= size; at += 3)
+        for (int k = 0; k < 3; ++k)
+            mesh.Corners.push_back(data[at + k]);
+    return mesh;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::uint8_t *rest = data + 1;
+    const std::size_t restSize = size - 1;
+    try {
+        switch (data[0] % 3) {
+        case 0: {
+            const TModelUnit unit = (data[0] & 4) ? TModelUnit::Inch : TModelUnit::Millimetre;
+            const TMesh mesh = readModelBytes(rest, restSize, "stl", unit);
+            if (mesh.Corners.empty() || mesh.Corners.size() % 3 != 0)
+                std::abort();
+            check(mesh, measureMesh(mesh));
+            break;
+        }
+        case 1:
+            if (!(threeMfScale(rest, restSize) > 0))
+                std::abort();
+            break;
+        default: {
+            const TMesh mesh = rawMesh(rest, restSize);
+            bool beyond = false;
+            for (std::uint32_t c : mesh.Corners)
+                beyond = beyond || c >= mesh.Points.size();
+            try {
+                const TMeshMeasure m = measureMesh(mesh);
+                if (beyond)
+                    std::abort(); // a corner beyond the points must be refused
+                check(mesh, m);
+            } catch (const std::out_of_range &) {
+                if (!beyond)
+                    std::abort();
+            }
+        }
+        }
+    } catch (const MeshError &) {
+        // refused with its reason
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The one error of the model reader. Its message is the French reason shown to
+// the user after the file's name ("format non reconnu", "fichier vide"...).
+class MeshError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace meshmsg {
+inline constexpr const char *Unrecognised = "format non reconnu";
+inline constexpr const char *Empty = "fichier vide";
+inline constexpr const char *NoTriangle = "aucun triangle";
+inline constexpr const char *NotFound = "fichier introuvable";
+inline constexpr const char *Unreadable = "lecture impossible";
+inline constexpr const char *TooLarge = "modèle trop grand";
+inline constexpr const char *BadUnit = "unité du fichier inconnue";
+// Shown beside the volume of a mesh that is not closed.
+inline constexpr const char *OpenMesh = "maillage ouvert : le volume est approximatif";
+} // namespace meshmsg

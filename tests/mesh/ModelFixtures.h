@@ -1,0 +1,244 @@
+#pragma once
+
+// Model files written by the tests themselves, so that every volume is known
+// exactly: boxes as STL (ASCII and binary), OBJ, PLY and 3MF.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+using Point = std::array<double, 3>;
+using Triangle = std::array<Point, 3>;
+
+// The twelve triangles of an axis-aligned box, wound counter-clockwise seen from
+// outside. `inverted` winds every one the other way; `missingTop` leaves out the
+// two triangles of the top face, which opens the box.
+inline std::vector<Triangle> box(Point origin, Point size, bool inverted = false,
+                                 bool missingTop = false)
+{
+    auto corner = [&](int i) {
+        return Point{origin[0] + ((i & 1) ? size[0] : 0), origin[1] + ((i & 2) ? size[1] : 0),
+                     origin[2] + ((i & 4) ? size[2] : 0)};
+    };
+    // Each face as four corners in counter-clockwise order seen from outside.
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<Triangle> out;
+    for (int f = 0; f < 6; ++f) {
+        if (missingTop && f == 1)
+            continue;
+        const int *q = faces[f];
+        for (const std::array<int, 3> &t :
+             {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}}) {
+            Triangle tri{corner(t[0]), corner(t[1]), corner(t[2])};
+            if (inverted)
+                std::swap(tri[1], tri[2]);
+            out.push_back(tri);
+        }
+    }
+    return out;
+}
+
+inline std::vector<Triangle> joined(std::vector<Triangle> a, const std::vector<Triangle> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+inline std::string number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+inline std::string coords(const Point &p)
+{
+    return number(p[0]) + " " + number(p[1]) + " " + number(p[2]);
+}
+
+inline std::string asciiStl(const std::vector<Triangle> &tris)
+{
+    std::string s = "solid box\n";
+    for (const Triangle &t : tris) {
+        s += "  facet normal 0 0 0\n    outer loop\n";
+        for (const Point &p : t)
+            s += "      vertex " + coords(p) + "\n";
+        s += "    endloop\n  endfacet\n";
+    }
+    return s + "endsolid box\n";
+}
+
+template <typename T> void appendRaw(std::string &s, T value)
+{
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    s.append(bytes, sizeof(T));
+}
+
+// A binary STL whose 80-byte header starts with "solid", as many programs write.
+inline std::string binaryStl(const std::vector<Triangle> &tris,
+                             const std::string &header = "solid written by a CAD program")
+{
+    std::string s = header;
+    s.resize(80, ' ');
+    appendRaw(s, static_cast<std::uint32_t>(tris.size()));
+    for (const Triangle &t : tris) {
+        for (int i = 0; i < 3; ++i)
+            appendRaw(s, 0.0f);
+        for (const Point &p : t)
+            for (double c : p)
+                appendRaw(s, static_cast<float>(c));
+        appendRaw(s, std::uint16_t{0});
+    }
+    return s;
+}
+
+// Points shared between triangles, as OBJ, PLY and 3MF write them.
+struct Indexed
+{
+    std::vector<Point> points;
+    std::vector<std::array<int, 3>> faces;
+};
+
+inline Indexed indexed(const std::vector<Triangle> &tris)
+{
+    Indexed out;
+    std::map<Point, int> seen;
+    for (const Triangle &t : tris) {
+        std::array<int, 3> face{};
+        for (int i = 0; i < 3; ++i) {
+            auto [it, added] = seen.emplace(t[i], static_cast<int>(out.points.size()));
+            if (added)
+                out.points.push_back(t[i]);
+            face[i] = it->second;
+        }
+        out.faces.push_back(face);
+    }
+    return out;
+}
+
+inline std::string obj(const std::vector<Triangle> &tris)
+{
+    const Indexed m = indexed(tris);
+    std::string s = "# box\no box\n";
+    for (const Point &p : m.points)
+        s += "v " + coords(p) + "\n";
+    for (const auto &f : m.faces)
+        s += "f " + std::to_string(f[0] + 1) + " " + std::to_string(f[1] + 1) + " " +
+             std::to_string(f[2] + 1) + "\n";
+    return s;
+}
+
+inline std::string ply(const std::vector<Triangle> &tris)
+{
+    const Indexed m = indexed(tris);
+    std::string s = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(m.points.size()) +
+                    "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                    std::to_string(m.faces.size()) +
+                    "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const Point &p : m.points)
+        s += coords(p) + "\n";
+    for (const auto &f : m.faces)
+        s += "3 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) +
+             "\n";
+    return s;
+}
+
+inline std::uint32_t crc32(const std::string &bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A ZIP archive whose entries are stored, not compressed.
+inline std::string storedZip(const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    std::string out, directory;
+    for (const auto &[name, data] : entries) {
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        const std::uint32_t crc = crc32(data);
+        const auto size = static_cast<std::uint32_t>(data.size());
+        const auto nameSize = static_cast<std::uint16_t>(name.size());
+        appendRaw(out, 0x04034b50u);
+        for (std::uint16_t v : {20, 0, 0, 0, 0})
+            appendRaw(out, v); // version, flags, method (stored), time, date
+        for (std::uint32_t v : {crc, size, size})
+            appendRaw(out, v);
+        appendRaw(out, nameSize);
+        appendRaw(out, std::uint16_t{0});
+        out += name + data;
+
+        appendRaw(directory, 0x02014b50u);
+        for (std::uint16_t v : {20, 20, 0, 0, 0, 0})
+            appendRaw(directory, v);
+        for (std::uint32_t v : {crc, size, size})
+            appendRaw(directory, v);
+        for (std::uint16_t v :
+             {nameSize, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}})
+            appendRaw(directory, v);
+        appendRaw(directory, 0u); // external attributes
+        appendRaw(directory, offset);
+        directory += name;
+    }
+    const auto directoryOffset = static_cast<std::uint32_t>(out.size());
+    out += directory;
+    appendRaw(out, 0x06054b50u);
+    const auto count = static_cast<std::uint16_t>(entries.size());
+    for (std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0}, count, count})
+        appendRaw(out, v);
+    appendRaw(out, static_cast<std::uint32_t>(directory.size()));
+    appendRaw(out, directoryOffset);
+    appendRaw(out, std::uint16_t{0});
+    return out;
+}
+
+// A 3MF package with one object built once; `unit` as the model element names it
+// (empty: no unit attribute, which means millimetres).
+inline std::string threeMf(const std::vector<Triangle> &tris, const std::string &unit = "")
+{
+    const Indexed m = indexed(tris);
+    std::string model = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model";
+    if (!unit.empty())
+        model += " unit=\"" + unit + "\"";
+    model += " xml:lang=\"en-US\" "
+             "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
+             "<resources><object id=\"1\" type=\"model\"><mesh><vertices>\n";
+    for (const Point &p : m.points)
+        model += "<vertex x=\"" + number(p[0]) + "\" y=\"" + number(p[1]) + "\" z=\"" +
+                 number(p[2]) + "\"/>\n";
+    model += "</vertices><triangles>\n";
+    for (const auto &f : m.faces)
+        model += "<triangle v1=\"" + std::to_string(f[0]) + "\" v2=\"" + std::to_string(f[1]) +
+                 "\" v3=\"" + std::to_string(f[2]) + "\"/>\n";
+    model += "</triangles></mesh></object></resources>\n"
+             "<build><item objectid=\"1\"/></build>\n</model>\n";
+    const std::string types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"model\" "
+        "ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/></Types>\n";
+    const std::string rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
+        "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/>"
+        "</Relationships>\n";
+    return storedZip(
+        {{"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"3D/3dmodel.model", model}});
+}
+
+} // namespace fixtures

@@ -1,0 +1,98 @@
+// ovarel-volume: the volume of 3-D model files, one line per file, for scripts
+// and quotes. A thin main over the mesh library; the window runs it too, in a
+// child process, so that a file that crashes the reader cannot take the window
+// down with it.
+
+#include "MeshError.h"
+#include "ModelFile.h"
+#include "NumberText.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char *Usage = R"(Usage : ovarel-volume [--inch] FICHIER...
+
+Donne le volume enfermé par le maillage de chaque modèle 3D (STL ASCII ou
+binaire, 3MF, OBJ, PLY), une ligne par fichier sur la sortie standard :
+
+    FICHIER<TAB>VOLUME mm^3<TAB>closed|open<TAB>TRIANGLES
+
+VOLUME est écrit avec deux décimales et un point (6000.00). "closed" : chaque
+arête est partagée par exactement deux triangles. "open" : le maillage est
+ouvert et le volume n'est qu'approximatif. TRIANGLES est le nombre de triangles.
+
+Les fichiers STL, OBJ et PLY ne portent pas d'unité : ils sont lus en
+millimètres, ou en pouces avec --inch. Un fichier 3MF porte sa propre unité,
+qui est toujours respectée.
+
+Un fichier illisible donne une ligne "FICHIER: raison" sur la sortie d'erreur
+(format non reconnu, fichier vide, aucun triangle, fichier introuvable...).
+
+Options :
+  --inch    les fichiers sans unité sont en pouces
+  --help    affiche cette aide
+  --        la suite n'est que des noms de fichiers, même s'ils commencent par "-"
+
+Code de sortie : 0 quand chaque fichier a été lu, 1 sinon, 2 pour un appel
+incorrect.
+)";
+
+int usageError(const std::string &message)
+{
+    std::cerr << "ovarel-volume: " << message << "\n"
+              << "Essayez « ovarel-volume --help ».\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TModelUnit unit = TModelUnit::Millimetre;
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--help") {
+            std::cout << Usage;
+            return 0;
+        } else if (!optionsEnded && arg == "--inch") {
+            unit = TModelUnit::Inch;
+        } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+            return usageError("option inconnue : " + std::string(arg));
+        } else {
+            files.emplace_back(arg);
+        }
+    }
+    if (files.empty())
+        return usageError("aucun fichier");
+
+    int status = 0;
+    for (const std::string &file : files) {
+        try {
+            const TMeshMeasure m = measureModelFile(file, unit);
+            std::cout << file << '\t' << realToStr(m.Volume) << " mm^3\t"
+                      << (m.Closed ? "closed" : "open") << '\t' << m.Triangles << '\n'
+                      << std::flush;
+        } catch (const MeshError &e) {
+            std::cerr << file << ": " << e.what() << '\n';
+            status = 1;
+        } catch (const std::bad_alloc &) {
+            std::cerr << file << ": mémoire insuffisante\n";
+            status = 1;
+        } catch (const std::exception &) {
+            std::cerr << file << ": " << meshmsg::Unreadable << '\n';
+            status = 1;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// Reads the volume of a 3-D model file in a child process: the ovarel-volume
+// command, installed beside the program. A file that crashes the model library
+// then ends the child, never the window with its unsaved catalogue.
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The file types the reader knows, as the open-file dialog's filter.
+extern const QString ModelFileFilter;
+// Whether `path` names a file of one of those types (case ignored).
+bool isModelFile(const QString &path);
+
+// The command's arguments for one file. The name always comes after "--", so
+// that a file named "-x.stl" can never be taken for an option.
+QStringList volumeArguments(const QString &file, bool inch);
+
+// The command: beside the program's executable, else found in PATH; empty when
+// neither has it. A test may name another program in its place.
+QString volumeProgram();
+void setVolumeProgram(const QString &program); // empty: the usual search
+
+struct TModelVolume
+{
+    QString VolumeText; // the volume in mm^3 as a two-decimal number text
+    bool Closed = false;
+    qint64 Triangles = 0;
+};
+
+// Reads the command's line for `file`: FILE<TAB>VOLUME mm^3<TAB>closed|open<TAB>TRIANGLES.
+// The file's name may hold tabs itself, so the fields are taken from the right.
+// False when the line is not of that form.
+bool parseVolumeLine(const QString &output, const QString &file, TModelVolume &result);
+
+class ModelReader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ModelReader(QObject *parent = nullptr);
+    ~ModelReader() override;
+
+    // Starts reading `file`; one of finished or failed follows, unless cancelled.
+    void start(const QString &file, bool inch);
+    bool isRunning() const;
+    // Stops the child at once; nothing follows.
+    void cancel();
+
+signals:
+    void finished(const TModelVolume &volume);
+    // `reason` is the French text shown after the file's name.
+    void failed(const QString &reason);
+
+private:
+    void childEnded(int exitCode, QProcess::ExitStatus status);
+    void childFailed(QProcess::ProcessError error);
+
+    QProcess *m_process = nullptr;
+    QString m_file;
+};
