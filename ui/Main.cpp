@@ -690,6 +690,11 @@ void TMainForm::setAccessibleNames()
     LabelB->setAccessibleDescription(QStringLiteral("Changer le pourcentage de la part B"));
     name(GaugeB, QStringLiteral("Part B"));
 
+    name(ComboBoxUniteModele, QStringLiteral("Unité du fichier"));
+    name(ComboBoxUniteModele->view(), QStringLiteral("Unité du fichier"));
+    exposeAsText(LabelModele3D);
+    exposeAsText(LabelModeleOuvert);
+
     name(EditPieces, QStringLiteral("Pièces"));
     name(EditPertes, QStringLiteral("Pertes"));
     name(EditResidu, QStringLiteral("Résidu bol supérieur"));
