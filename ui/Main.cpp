@@ -505,6 +505,19 @@ void TMainForm::buildResultPage()
     BitBtn1->setIcon(QIcon(QStringLiteral(":/pictures/glyph_about.png")));
     BitBtn2 = button(page, "BitBtn2", QStringLiteral("&Quitter"), QRect(672, 496, 97, 25));
     BitBtn2->setIcon(QIcon(QStringLiteral(":/pictures/glyph_quit.png")));
+    // The job sheet, in the free space between the two: printed through the
+    // preview, or saved as a PDF.
+    BitBtnImprimer =
+        button(page, "BitBtnImprimer", QStringLiteral("&Imprimer…"), QRect(553, 496, 86, 25));
+    BitBtnImprimer->setIcon(QIcon(QStringLiteral(":/pictures/glyph_print.png")));
+    BitBtnImprimer->setToolTip(QStringLiteral("Aperçu et impression de la fiche de coulée"));
+    BitBtnExporterPdf = button(page, "BitBtnExporterPdf", QString(), QRect(643, 496, 25, 25));
+    BitBtnExporterPdf->setIcon(QIcon(QStringLiteral(":/pictures/glyph_pdf.png")));
+    BitBtnExporterPdf->setToolTip(QStringLiteral("Exporter en PDF…"));
+    BitBtnExporterPdf->setAccessibleName(QStringLiteral("Exporter en PDF…"));
+    // Until the page is filled there is no result to print.
+    BitBtnImprimer->setEnabled(false);
+    BitBtnExporterPdf->setEnabled(false);
 
     // Prefixes that the result page completes when it is entered.
     QWidget *recap = GroupBoxRecapitulatif;
@@ -559,7 +572,7 @@ void TMainForm::setTabOrders()
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
-    chain({BitBtn1, BitBtn2});
+    chain({BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf});
 }
 
 void TMainForm::bindEvents()
@@ -605,6 +618,8 @@ void TMainForm::bindEvents()
     onClick(ButtonEnregistrer, &TMainForm::ButtonEnregistrerClick);
     onClick(ButtonSupprimer, &TMainForm::ButtonSupprimerClick);
     onClick(BitBtn1, &TMainForm::BitBtn1Click);
+    onClick(BitBtnImprimer, &TMainForm::BitBtnImprimerClick);
+    onClick(BitBtnExporterPdf, &TMainForm::BitBtnExporterPdfClick);
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 

@@ -95,6 +95,7 @@ void TMainForm::PageControlChanging(QObject *, bool &AllowChange)
             retainVolume(shape, label->text().toStdString(), EditVolumeConnu->text().toStdString());
         VolumeRetenu = std::move(retained.VolumeRetenu);
         FormeRetenue = std::move(retained.FormeRetenue);
+        m_volumeSource = describeVolumeSource(shape);
         if (isZeroVolume(VolumeRetenu))
             AllowChange = askYesNo(ZeroVolumeQuestion, MsgKind::Error, MsgButton::Yes);
         break;
@@ -114,6 +115,8 @@ void TMainForm::PageControlChange(QObject *Sender)
 {
     if (PageControl->activePageIndex() != ResultPage)
         return;
+    // No sheet until every label holds this entry's text.
+    setJobSheet(std::nullopt);
     // Loads the catalogue if that has not been done yet; a file error ends this
     // handler before any label changes.
     TabSheetMatiereShow(Sender);
@@ -125,4 +128,5 @@ void TMainForm::PageControlChange(QObject *Sender)
     makeResultTexts(VolumeRetenu, FormeRetenue, ComboBoxMatiere->currentText().toStdString(),
                     EditDensite->text().toStdString(), GaugeA->progress(), GaugeB->progress(),
                     RadioGroupAouB->itemIndex() == 0, labels.texts);
+    setJobSheet(makeJobSheet(labels.texts));
 }
