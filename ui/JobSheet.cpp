@@ -47,8 +47,8 @@ qreal heightOf(QPainter &p, const QString &text, qreal width)
 }
 
 // Draws wrapped text at the top-left of `at` in `width`; returns its height.
-qreal paragraph(QPainter &p, qreal x, qreal y, qreal width, const QString &text,
-                const QFont &font, const QColor &colour = Qt::black)
+qreal paragraph(QPainter &p, qreal x, qreal y, qreal width, const QString &text, const QFont &font,
+                const QColor &colour = Qt::black)
 {
     p.setFont(font);
     p.setPen(colour);
@@ -115,7 +115,7 @@ void arrow(QPainter &p, QPointF from, QPointF to)
 qreal row(QPainter &p, qreal x, qreal y, qreal width, const QString &label, const QString &value,
           bool bold = false)
 {
-    constexpr qreal LabelWidth = 560;
+    constexpr qreal LabelWidth = 620;
     const qreal labelHeight = paragraph(p, x, y, LabelWidth, label, sheetFont(11, true));
     const qreal valueHeight =
         paragraph(p, x + LabelWidth, y, width - LabelWidth, value, sheetFont(bold ? 13 : 11, bold));
@@ -183,10 +183,9 @@ QPageSize jobSheetPageSize(const QLocale &locale)
 {
     // The countries whose offices buy Letter paper; the rest of the world uses A4.
     static const QLocale::Territory letter[] = {
-        QLocale::UnitedStates, QLocale::Canada,     QLocale::Mexico,
-        QLocale::Chile,        QLocale::Colombia,   QLocale::CostaRica,
-        QLocale::Guatemala,    QLocale::Panama,     QLocale::Philippines,
-        QLocale::PuertoRico,   QLocale::Venezuela,  QLocale::DominicanRepublic,
+        QLocale::UnitedStates, QLocale::Canada,     QLocale::Mexico,    QLocale::Chile,
+        QLocale::Colombia,     QLocale::CostaRica,  QLocale::Guatemala, QLocale::Panama,
+        QLocale::Philippines,  QLocale::PuertoRico, QLocale::Venezuela, QLocale::DominicanRepublic,
         QLocale::ElSalvador,   QLocale::Nicaragua,  QLocale::Belize,
     };
     const bool usesLetter =
@@ -200,9 +199,8 @@ QString jobSheetFileName(const QString &material, const QDate &date)
     static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
     QString name;
     for (const QChar c : material)
-        name += (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c))
-                    ? QChar(u'_')
-                    : c;
+        name +=
+            (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c)) ? QChar(u'_') : c;
     // Windows drops trailing dots and blanks; a leading dot hides the file on Linux.
     while (!name.isEmpty() && (name.back() == u'.' || name.back().isSpace()))
         name.chop(1);
@@ -238,10 +236,9 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
     qreal y = Margin;
 
     // The title and the date.
-    const QString when =
-        QStringLiteral("Le %1 à %2")
-            .arg(sheet.madeAt.toString(QStringLiteral("dd/MM/yyyy")),
-                 sheet.madeAt.toString(QStringLiteral("HH:mm")));
+    const QString when = QStringLiteral("Le %1 à %2")
+                             .arg(sheet.madeAt.toString(QStringLiteral("dd/MM/yyyy")),
+                                  sheet.madeAt.toString(QStringLiteral("HH:mm")));
     const qreal titleHeight = paragraph(p, left, y, width, QStringLiteral("Fiche de coulée"),
                                         sheetFont(24, true), QColor(20, 60, 170));
     p.setFont(sheetFont(11));
@@ -265,9 +262,8 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
     p.setPen(QPen(Qt::black, 4));
     p.setBrush(sheet.colour);
     p.drawRect(swatch);
-    const qreal swatchLabel =
-        paragraph(p, swatch.left(), swatch.bottom() + 10, swatchWidth, QStringLiteral("Couleur"),
-                  sheetFont(9));
+    const qreal swatchLabel = paragraph(p, swatch.left(), swatch.bottom() + 10, swatchWidth,
+                                        QStringLiteral("Couleur"), sheetFont(9));
     y = std::max(y, swatch.bottom() + 10 + swatchLabel + 12) + 30;
 
     // The volume, where it comes from, and the weight to prepare.
@@ -305,16 +301,15 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
     // One size for both, the largest at which each stands left of its cup.
     qreal gramsPoints = 32;
     for (const Bowl &bowl : bowls)
-        gramsPoints = std::min(
-            gramsPoints, fittingPoints(p, bowl.text, bowl.cupLeft - left - 80, 32, 10, true));
+        gramsPoints = std::min(gramsPoints,
+                               fittingPoints(p, bowl.text, bowl.cupLeft - left - 80, 32, 10, true));
     for (const Bowl &bowl : bowls) {
-        const qreal textHeight =
-            paragraph(p, left, bowl.top, bowl.cupLeft - left - 80, bowl.text,
-                      sheetFont(gramsPoints, true));
+        const qreal textHeight = paragraph(p, left, bowl.top, bowl.cupLeft - left - 80, bowl.text,
+                                           sheetFont(gramsPoints, true));
         p.setFont(sheetFont(gramsPoints, true));
         const qreal textRight =
-            left + std::min(bowl.cupLeft - left - 80,
-                            qreal(p.fontMetrics().horizontalAdvance(bowl.text)));
+            left +
+            std::min(bowl.cupLeft - left - 80, qreal(p.fontMetrics().horizontalAdvance(bowl.text)));
         paragraph(p, left, bowl.top + textHeight + 6, bowl.cupLeft - left, bowl.where,
                   sheetFont(16, true));
         const qreal arrowY = bowl.top + textHeight / 2;
@@ -328,8 +323,8 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
     const qreal footerTop = pageHeight - Margin - footerHeight;
     p.setFont(sheetFont(10));
     const qreal reminderGap = 10;
-    const qreal remindersHeight = heightOf(p, sheet.reminder1, width) + reminderGap +
-                                  heightOf(p, sheet.reminder2, width);
+    const qreal remindersHeight =
+        heightOf(p, sheet.reminder1, width) + reminderGap + heightOf(p, sheet.reminder2, width);
     p.setFont(sheetFont(13, true));
     const qreal remindersTitle = heightOf(p, QStringLiteral("Rappels"), width) + 24;
     const qreal remindersTop = footerTop - 40 - remindersHeight - remindersTitle;

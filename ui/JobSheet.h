@@ -29,9 +29,9 @@ struct JobSheet
     QDateTime madeAt;
 
     // The material.
-    QString material;  // its name
-    QString density;   // e.g. "1.10 kg / dm^3"
-    int percentA = 0;  // by weight
+    QString material; // its name
+    QString density;  // e.g. "1.10 kg / dm^3"
+    int percentA = 0; // by weight
     int percentB = 0;
     QColor colour = Qt::white;
     bool transparent = false;

@@ -507,11 +507,13 @@ void TMainForm::buildResultPage()
     BitBtn2->setIcon(QIcon(QStringLiteral(":/pictures/glyph_quit.png")));
     // The job sheet, in the free space between the two: printed through the
     // preview, or saved as a PDF.
+    // The space holds them only in the window's smaller type.
     BitBtnImprimer =
-        button(page, "BitBtnImprimer", QStringLiteral("&Imprimer…"), QRect(553, 496, 86, 25));
+        button(page, "BitBtnImprimer", QStringLiteral("&Imprimer…"), QRect(553, 496, 84, 25));
+    BitBtnImprimer->setFont(smallBoldFont());
     BitBtnImprimer->setIcon(QIcon(QStringLiteral(":/pictures/glyph_print.png")));
     BitBtnImprimer->setToolTip(QStringLiteral("Aperçu et impression de la fiche de coulée"));
-    BitBtnExporterPdf = button(page, "BitBtnExporterPdf", QString(), QRect(643, 496, 25, 25));
+    BitBtnExporterPdf = button(page, "BitBtnExporterPdf", QString(), QRect(642, 496, 25, 25));
     BitBtnExporterPdf->setIcon(QIcon(QStringLiteral(":/pictures/glyph_pdf.png")));
     BitBtnExporterPdf->setToolTip(QStringLiteral("Exporter en PDF…"));
     BitBtnExporterPdf->setAccessibleName(QStringLiteral("Exporter en PDF…"));

@@ -125,7 +125,7 @@ public:
     QGroupBox *GroupBoxConseil;
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
-    QPushButton *BitBtnImprimer;   // the job sheet's print preview
+    QPushButton *BitBtnImprimer;    // the job sheet's print preview
     QPushButton *BitBtnExporterPdf; // the job sheet saved as a PDF
     QLabel *LabelRecapVol;
     QLabel *LabelRecapForme;

@@ -62,8 +62,7 @@ QString TMainForm::describeVolumeSource(VolumeShape shape) const
     switch (shape) {
     case VolumeShape::Prisme:
         if (!sidesGive(Volume_prisme, [&] {
-                return prismVolume(number(EditLongueur), number(EditLargeur),
-                                   number(EditHauteur));
+                return prismVolume(number(EditLongueur), number(EditLargeur), number(EditHauteur));
             }))
             return QStringLiteral("Prisme");
         return QStringLiteral("Prisme : longueur %1 mm, largeur %2 mm, hauteur %3 mm")
@@ -156,8 +155,8 @@ void TMainForm::BitBtnExporterPdfClick(QObject *)
         dialogs().messageDlg(QStringLiteral("Le fichier \"%1\" existe déjà. Voulez-vous le "
                                             "remplacer ?")
                                  .arg(QFileInfo(path).fileName()),
-                             MsgKind::Confirmation, MsgButton::Yes | MsgButton::No) !=
-            MsgButton::Yes)
+                             MsgKind::Confirmation,
+                             MsgButton::Yes | MsgButton::No) != MsgButton::Yes)
         return;
     writeJobSheetPdf(sheet, path, jobSheetPageSize(QLocale()));
 }

@@ -1,7 +1,7 @@
 // The job sheet on its own: drawn from a filled set of texts into a PDF,
 // read back with pdftotext, and its paper and file name.
-#include "JobSheet.h"
 #include "ImmutableFlag.h"
+#include "JobSheet.h"
 #include "PdfText.h"
 
 #include <QBuffer>
@@ -138,9 +138,15 @@ private slots:
         has(QStringLiteral("14:05"));
         has(sheet.material);
         has(sheet.density);
-        has(QStringLiteral("A %1% : B %2%").arg(sheet.percentA).arg(sheet.percentB));
-        has(QStringLiteral("Transparent : ") +
-            (sheet.transparent ? QStringLiteral("oui") : QStringLiteral("non")));
+        // A label and its value stand on one line of the page.
+        const QStringList lines = pdfLines(m_dir.filePath(QStringLiteral("sheet.pdf")));
+        QVERIFY(
+            hasLineStartingWith(lines, QStringLiteral("Rapport de mélange (poids) : A %1% : B %2%")
+                                           .arg(sheet.percentA)
+                                           .arg(sheet.percentB)));
+        QVERIFY(hasLineStartingWith(
+            lines, QStringLiteral("Transparent : ") +
+                       (sheet.transparent ? QStringLiteral("oui") : QStringLiteral("non"))));
         has(sheet.volume);
         has(sheet.weight);
         for (const QString &line : sheet.description + sheet.applications)
@@ -180,8 +186,10 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QByteArray>("paper");
         QTest::newRow("long words, A4") << QStringLiteral("polyuréthane") << QByteArray("A4");
-        QTest::newRow("long words, Letter") << QStringLiteral("polyuréthane") << QByteArray("Letter");
-        QTest::newRow("one word a sentence, Letter") << QStringLiteral("Ok") << QByteArray("Letter");
+        QTest::newRow("long words, Letter")
+            << QStringLiteral("polyuréthane") << QByteArray("Letter");
+        QTest::newRow("one word a sentence, Letter")
+            << QStringLiteral("Ok") << QByteArray("Letter");
     }
     void longestTextsFitOnOnePage()
     {
@@ -208,9 +216,8 @@ private slots:
         // Compared without blanks: a line may end anywhere in the name.
         QString bare = flat;
         bare.remove(u' ');
-        for (const QString &piece :
-             QStringList{sheet.material, sheet.description.join(QString()),
-                         sheet.applications.join(QString())}) {
+        for (const QString &piece : QStringList{sheet.material, sheet.description.join(QString()),
+                                                sheet.applications.join(QString())}) {
             QString wanted = piece;
             wanted.remove(u' ');
             QVERIFY2(bare.contains(wanted), qPrintable(piece));
@@ -265,14 +272,20 @@ private slots:
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("expected");
         const QString day = QStringLiteral(" 2026-12-16.pdf");
-        QTest::newRow("plain") << "Résine PU 60-40" << "Résine PU 60-40" + day;
-        QTest::newRow("separators and wildcards")
-            << "A/B: 50% <rigide> \"x\" |?*\\" << "A_B_ 50% _rigide_ _x_ ____" + day;
-        QTest::newRow("control characters") << "Ré\tsine\n1" << "Ré_sine_1" + day;
-        QTest::newRow("trailing dots and blanks") << "  Silicone 40 ..  " << "Silicone 40" + day;
-        QTest::newRow("leading dot") << ".cachée" << "_cachée" + day;
-        QTest::newRow("empty") << "" << "Fiche de coulée" + day;
-        QTest::newRow("only dots") << "..." << "Fiche de coulée" + day;
+        QTest::newRow("plain") << "Résine PU 60-40"
+                               << "Résine PU 60-40" + day;
+        QTest::newRow("separators and wildcards") << "A/B: 50% <rigide> \"x\" |?*\\"
+                                                  << "A_B_ 50% _rigide_ _x_ ____" + day;
+        QTest::newRow("control characters") << "Ré\tsine\n1"
+                                            << "Ré_sine_1" + day;
+        QTest::newRow("trailing dots and blanks") << "  Silicone 40 ..  "
+                                                  << "Silicone 40" + day;
+        QTest::newRow("leading dot") << ".cachée"
+                                     << "_cachée" + day;
+        QTest::newRow("empty") << ""
+                               << "Fiche de coulée" + day;
+        QTest::newRow("only dots") << "..."
+                                   << "Fiche de coulée" + day;
         // 240 bytes are left for the name: 120 two-byte characters.
         QTest::newRow("longest name") << QString(255, u'é') << QString(120, u'é') + day;
     }
@@ -313,10 +326,11 @@ private slots:
             QFAIL("the write should have failed");
         } catch (const JobSheetError &error) {
             const QString message = QString::fromUtf8(error.what());
-            QVERIFY2(message.startsWith(QStringLiteral(
-                         "La fiche de coulée n'a pas pu être enregistrée dans \"%1\" : ")
-                                            .arg(path)),
-                     qPrintable(message));
+            QVERIFY2(
+                message.startsWith(
+                    QStringLiteral("La fiche de coulée n'a pas pu être enregistrée dans \"%1\" : ")
+                        .arg(path)),
+                qPrintable(message));
         }
         if (folderMissing) {
             QVERIFY(!QFile::exists(path));

@@ -60,10 +60,10 @@ private:
 
     void start(bool aOnTop = true, int partA = 60, int partB = 40)
     {
-        m_fixture->writeCatalogue({material("Résine PU 60-40", 1.10, partA, partB, aOnTop,
-                                            "Résine polyuréthane rigide. Démoulage 1 h.",
-                                            "Prototypes d'aspect. Pièces techniques.", 0x2080F0,
-                                            true)});
+        m_fixture->writeCatalogue(
+            {material("Résine PU 60-40", 1.10, partA, partB, aOnTop,
+                      "Résine polyuréthane rigide. Démoulage 1 h.",
+                      "Prototypes d'aspect. Pièces techniques.", 0x2080F0, true)});
         w = m_fixture->start();
     }
 
@@ -73,8 +73,7 @@ private:
         clickTab(w->PageControl, VolumePage);
         clickTab(w->PageControlVolume, subPage);
         const QList<QLineEdit *> edits =
-            subPage == Prism      ? QList<QLineEdit *>{w->EditLongueur, w->EditLargeur,
-                                                  w->EditHauteur}
+            subPage == Prism ? QList<QLineEdit *>{w->EditLongueur, w->EditLargeur, w->EditHauteur}
             : subPage == Cylinder ? QList<QLineEdit *>{w->EditDiametre, w->EditHauteurCylindre}
                                   : QList<QLineEdit *>{w->EditVolumeConnu};
         for (int i = 0; i < edits.size(); ++i)
@@ -164,16 +163,15 @@ private slots:
         QTest::addColumn<int>("subPage");
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("source");
-        QTest::newRow("prism, A on top")
-            << true << int(Prism) << QStringList{"10", "20", "30"}
-            << "Prisme : longueur 10 mm, largeur 20 mm, hauteur 30 mm";
+        QTest::newRow("prism, A on top") << true << int(Prism) << QStringList{"10", "20", "30"}
+                                         << "Prisme : longueur 10 mm, largeur 20 mm, hauteur 30 mm";
         QTest::newRow("prism, B on top")
             << false << int(Prism) << QStringList{"120", "40", "85"}
             << "Prisme : longueur 120 mm, largeur 40 mm, hauteur 85 mm";
         QTest::newRow("cylinder") << true << int(Cylinder) << QStringList{"60", "90"}
                                   << "Cylindre : diamètre 60 mm, hauteur 90 mm";
-        QTest::newRow("known volume") << false << int(KnownVolume) << QStringList{"1234.5"}
-                                      << "Volume connu";
+        QTest::newRow("known volume")
+            << false << int(KnownVolume) << QStringList{"1234.5"} << "Volume connu";
     }
     void sheetCarriesTheScreenTexts()
     {
@@ -202,12 +200,14 @@ private slots:
                                     "Démoulage 1 h.",
                                     "Prototypes d'aspect.",
                                     "Pièces techniques.",
-                                    "A 60% : B 40%",
-                                    "Transparent : oui",
                                     oneLine(w->LabelConseil1->text()),
                                     oneLine(w->LabelConseil2->text())};
         for (const QString &piece : screen)
             QVERIFY2(flat.contains(piece), qPrintable(piece + "\n---\n" + *text));
+        const QStringList lines = pdfLines(path);
+        QVERIFY(hasLineStartingWith(lines,
+                                    QStringLiteral("Rapport de mélange (poids) : A 60% : B 40%")));
+        QVERIFY(hasLineStartingWith(lines, QStringLiteral("Transparent : oui")));
         // The upper bowl's text is the one beside the upper bowl on screen.
         const qsizetype upper = flat.indexOf(w->LabelResSup->text());
         const qsizetype upperBowl = flat.indexOf(QStringLiteral("bol supérieur"));
@@ -231,9 +231,8 @@ private slots:
         // Read on both sides of midnight, the date may have moved on by one day.
         const QStringList offered = {
             QDir(folder).filePath("Résine PU 60-40 " + day + ".pdf"),
-            QDir(folder).filePath(
-                "Résine PU 60-40 " + QDate::currentDate().addDays(-1).toString(Qt::ISODate) +
-                ".pdf")};
+            QDir(folder).filePath("Résine PU 60-40 " +
+                                  QDate::currentDate().addDays(-1).toString(Qt::ISODate) + ".pdf")};
         QVERIFY2(offered.contains(asked.suggested), qPrintable(asked.suggested));
         QVERIFY(asked.filter.contains(QStringLiteral("(*.pdf)")));
         QCOMPARE(asked.defaultSuffix, QStringLiteral("pdf"));
@@ -292,7 +291,8 @@ private slots:
         else
             QCOMPARE(contentsOf(path), exists ? old : QByteArray());
         QCOMPARE(contentsOf(m_fixture->path(QStringLiteral("matiere.ref"))), catalogue);
-        QCOMPARE(QDir(m_fixture->folder()).entryList(QDir::Files).size(), exists || replaced ? 2 : 1);
+        QCOMPARE(QDir(m_fixture->folder()).entryList(QDir::Files).size(),
+                 exists || replaced ? 2 : 1);
     }
 
     // A name typed with another extension gets ".pdf": the catalogue itself can
@@ -316,9 +316,9 @@ private slots:
         toResult(Prism, {"10", "20", "30"});
         const QString path = exportTo(QStringLiteral("absent/sheet.pdf"));
         QCOMPARE(scripted().errors.size(), 1);
-        QVERIFY2(scripted().errors.first().startsWith(QStringLiteral(
-                     "La fiche de coulée n'a pas pu être enregistrée dans \"%1\" : ")
-                                                          .arg(path)),
+        QVERIFY2(scripted().errors.first().startsWith(
+                     QStringLiteral("La fiche de coulée n'a pas pu être enregistrée dans \"%1\" : ")
+                         .arg(path)),
                  qPrintable(scripted().errors.first()));
         QVERIFY(!QFile::exists(path));
     }
@@ -335,8 +335,9 @@ private slots:
         QCOMPARE(pdfPages(path), 1);
         const std::optional<QString> text = pdfText(path);
         QVERIFY(text);
-        for (const QString &piece : {w->LabelResSup->text(), w->LabelResInf->text(),
-                                     valueOf(w->LabelRecapPoids), QStringLiteral("Fiche de coulée")})
+        for (const QString &piece :
+             {w->LabelResSup->text(), w->LabelResInf->text(), valueOf(w->LabelRecapPoids),
+              QStringLiteral("Fiche de coulée")})
             QVERIFY2(oneLine(*text).contains(piece), qPrintable(piece));
         QCOMPARE(QDir::currentPath(), m_fixture->folder());
     }

@@ -276,6 +276,11 @@ void TestMainWindow::controls_data()
         PageFont);
     row("BitBtn2", "QPushButton", "TabSheetResultat", {672, 496, 97, 25}, Fixed, "&Quitter",
         PageFont);
+    // The job sheet's two buttons wait for a result to print.
+    row("BitBtnImprimer", "QPushButton", "TabSheetResultat", {553, 496, 84, 25}, Fixed,
+        "&Imprimer…", SmallBoldFont, false, -1, "Aperçu et impression de la fiche de coulée");
+    row("BitBtnExporterPdf", "QPushButton", "TabSheetResultat", {642, 496, 25, 25}, Fixed, empty,
+        PageFont, false, -1, "Exporter en PDF…");
     row("LabelRecapVol", "QLabel", "GroupBoxRecapitulatif", {24, 40, 0, 0}, FitsText,
         "Volume : ", PageFont);
     row("LabelRecapForme", "QLabel", "GroupBoxRecapitulatif", {24, 84, 0, 0}, FitsText,
@@ -461,7 +466,9 @@ void TestMainWindow::tabOrder_data()
                                     "CheckBoxTransparent", "EditDensite",     "RadioGroupAouB/A",
                                     "RadioGroupAouB/B",    "ButtonAjouter",   "ButtonModifier",
                                     "ButtonEnregistrer",   "ButtonSupprimer"};
-    QTest::newRow("Resultat") << "TabSheetResultat" << QStringList{"BitBtn1", "BitBtn2"};
+    QTest::newRow("Resultat") << "TabSheetResultat"
+                              << QStringList{"BitBtn1", "BitBtn2", "BitBtnImprimer",
+                                             "BitBtnExporterPdf"};
 }
 
 // The Tab stops of each page, in the order in which Tab visits them.

@@ -1098,8 +1098,7 @@ QImage drawGlyphPdf()
     p.setBrush(QColor(200, 20, 20));
     p.drawRect(QRectF(1, 7, 14, 6));
     // "PDF" in 3 x 4 pixel letters.
-    const char *const letters[] = {"##.##.###", "#.##.##..", "##.#.###.", "#..#.##..",
-                                   "#..##.#.."};
+    const char *const letters[] = {"##.##.###", "#.##.##..", "##.#.###.", "#..#.##..", "#..##.#.."};
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 9; ++x)

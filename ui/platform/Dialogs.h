@@ -62,8 +62,7 @@ public:
     // added to a typed name that has none, or nothing when cancelled. It does not
     // ask before replacing a file (the caller does, through messageDlg), and the
     // working folder is the same after it as before.
-    virtual std::optional<QString> saveFileName(const QString &filter,
-                                                const QString &defaultSuffix,
+    virtual std::optional<QString> saveFileName(const QString &filter, const QString &defaultSuffix,
                                                 const QString &suggested) = 0;
 
     // The colour dialog opened on `initial`; the confirmed colour, or nothing.
@@ -72,8 +71,7 @@ public:
     // The platform's print preview of what `paint` draws on `printer`; the user
     // prints from it, or chooses a PDF printer there. The working folder is the
     // same after it as before.
-    virtual void printPreview(QPrinter &printer,
-                              const std::function<void(QPrinter &)> &paint) = 0;
+    virtual void printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint) = 0;
 
     // Runs a window of the program (splash, About box) modally; returns its result.
     virtual int execModal(QDialog &dialog) = 0;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The output of `program arguments`, or nothing when it could not run or failed.
 inline std::optional<QString> runTool(const QString &program, const QStringList &arguments)
 {
@@ -22,8 +24,32 @@ inline std::optional<QString> runTool(const QString &program, const QStringList 
 // The text of the PDF at `path` in reading order.
 inline std::optional<QString> pdfText(const QString &path)
 {
-    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                 path, QStringLiteral("-")});
+    return runTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+}
+
+// The lines of the PDF at `path` as they stand on the page, each run of
+// blanks made one space: a label and its value share a line.
+inline QStringList pdfLines(const QString &path)
+{
+    const std::optional<QString> text =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                              QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    QStringList lines;
+    if (text)
+        for (const QString &line : text->split(QLatin1Char('\n')))
+            lines.append(line.simplified());
+    return lines;
+}
+
+// True when a line of `lines` begins with `text`: something drawn further
+// right on the page (a caption beside the values) may follow it.
+inline bool hasLineStartingWith(const QStringList &lines, const QString &text)
+{
+    for (const QString &line : lines)
+        if (line.startsWith(text))
+            return true;
+    return false;
 }
 
 // The number of pages of the PDF at `path`, or -1.
