@@ -9,6 +9,7 @@ PACKAGES=(
   fonts-urw-base35 fonts-liberation fonts-blankenburg
   xvfb xauth
   desktop-file-utils appstream lintian
+  poppler-utils
 )
 
 as_root() {

@@ -548,6 +548,21 @@ void TMainForm::buildResultPage()
     BitBtn1->setIcon(QIcon(QStringLiteral(":/pictures/glyph_about.png")));
     BitBtn2 = button(page, "BitBtn2", QStringLiteral("&Quitter"), QRect(672, 496, 97, 25));
     BitBtn2->setIcon(QIcon(QStringLiteral(":/pictures/glyph_quit.png")));
+    // The job sheet, in the free space between the two: printed through the
+    // preview, or saved as a PDF.
+    // The space holds them only in the window's smaller type.
+    BitBtnImprimer =
+        button(page, "BitBtnImprimer", QStringLiteral("&Imprimer…"), QRect(553, 496, 84, 25));
+    BitBtnImprimer->setFont(smallBoldFont());
+    BitBtnImprimer->setIcon(QIcon(QStringLiteral(":/pictures/glyph_print.png")));
+    BitBtnImprimer->setToolTip(QStringLiteral("Aperçu et impression de la fiche de coulée"));
+    BitBtnExporterPdf = button(page, "BitBtnExporterPdf", QString(), QRect(642, 496, 25, 25));
+    BitBtnExporterPdf->setIcon(QIcon(QStringLiteral(":/pictures/glyph_pdf.png")));
+    BitBtnExporterPdf->setToolTip(QStringLiteral("Exporter en PDF…"));
+    BitBtnExporterPdf->setAccessibleName(QStringLiteral("Exporter en PDF…"));
+    // Until the page is filled there is no result to print.
+    BitBtnImprimer->setEnabled(false);
+    BitBtnExporterPdf->setEnabled(false);
 
     // Prefixes that the result page completes when it is entered.
     QWidget *recap = GroupBoxRecapitulatif;
@@ -641,7 +656,8 @@ void TMainForm::setTabOrders()
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
-    chain({BitBtn1, BitBtn2, EditPieces, EditPertes, EditResidu});
+    chain(
+        {BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu});
 
     // The part labels and the colour shape take the keyboard in edit mode (they
     // are disabled, so skipped, otherwise): the shape right after the check box
@@ -771,6 +787,8 @@ void TMainForm::bindEvents()
     connect(LecteurModele, &ModelReader::failed, this,
             [this](const QString &reason) { guarded([&] { modelFailed(reason); }); });
     connect(m_modelProgressTimer, &QTimer::timeout, this, [this] { showModelProgress(); });
+    onClick(BitBtnImprimer, &TMainForm::BitBtnImprimerClick);
+    onClick(BitBtnExporterPdf, &TMainForm::BitBtnExporterPdfClick);
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 

@@ -5,11 +5,13 @@
 
 #include "CastingMargins.h"
 #include "CatalogueTable.h"
+#include "JobSheet.h"
 #include "NumberText.h"
 #include "VolumeRules.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -134,6 +136,8 @@ public:
     QGroupBox *GroupBoxConseil;
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
+    QPushButton *BitBtnImprimer;    // the job sheet's print preview
+    QPushButton *BitBtnExporterPdf; // the job sheet saved as a PDF
     QLabel *LabelRecapVol;
     QLabel *LabelRecapForme;
     QLabel *LabelRecapMatiere;
@@ -193,6 +197,16 @@ public:
     // The margins that the three fields show; a field left incomplete counts as
     // its default.
     CastingMargins castingMargins() const;
+    void BitBtnImprimerClick(QObject *Sender);
+    void BitBtnExporterPdfClick(QObject *Sender);
+
+    // The job sheet of the result page as it stands, dated now. Only valid
+    // while jobSheetReady() is true.
+    JobSheet jobSheet() const;
+    // True when the result page shows a complete result: the last entry filled
+    // all its labels. A failed entry leaves labels of an earlier result, which
+    // no sheet may carry.
+    bool jobSheetReady() const { return m_sheet.has_value(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -226,9 +240,19 @@ private:
     void setAccessibleNames();
     // Computes the result page from what the pages hold.
     void fillResultPage();
+    // The sheet's texts, taken from the result page just filled from `texts`.
+    JobSheet makeJobSheet(const ResultTexts &texts) const;
+    // Where the volume comes from, as the volume page shows it when it is left.
+    QString describeVolumeSource(VolumeShape shape) const;
+    void setJobSheet(std::optional<JobSheet> sheet);
 
     bool m_placed = false;    // placed at the desktop centre at the first show
     bool m_activated = false; // the focus went to ComboBoxMatiere at the first activation
+    // Where the volume carried on came from, told when the volume page was left.
+    QString m_volumeSource;
+    QString m_volumeModelFile; // the model file that gave the volume carried on, if one did
+    // The sheet of the result shown, set only when the result page was filled whole.
+    std::optional<JobSheet> m_sheet;
 };
 
 // The one main window of the program.

@@ -8,6 +8,7 @@
 #include "PageControl.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +134,12 @@ void TMainForm::PageControlChanging(QObject *, bool &AllowChange)
             retainVolume(shape, label->text().toStdString(), EditVolumeConnu->text().toStdString());
         VolumeRetenu = std::move(retained.VolumeRetenu);
         FormeRetenue = std::move(retained.FormeRetenue);
+        m_volumeSource = describeVolumeSource(shape);
+        // A known volume that a model file gave, not typed over since.
+        m_volumeModelFile = shape == VolumeShape::VolumeConnu && !m_modelVolumeText.isEmpty() &&
+                                    EditVolumeConnu->text() == m_modelVolumeText
+                                ? QFileInfo(m_modelFile).fileName()
+                                : QString();
         if (isZeroVolume(VolumeRetenu))
             AllowChange = askYesNo(ZeroVolumeQuestion, MsgKind::Error, MsgButton::Yes);
         break;
@@ -152,6 +159,8 @@ void TMainForm::PageControlChange(QObject *Sender)
 {
     if (PageControl->activePageIndex() != ResultPage)
         return;
+    // No sheet until every label holds this entry's text.
+    setJobSheet(std::nullopt);
     // Loads the catalogue if that has not been done yet; a file error ends this
     // handler before any label changes.
     TabSheetMatiereShow(Sender);
@@ -161,6 +170,8 @@ void TMainForm::PageControlChange(QObject *Sender)
 
 void TMainForm::fillResultPage()
 {
+    // No sheet until every label holds this computation's text.
+    setJobSheet(std::nullopt);
     ResultLabels labels({LabelRecapVol, LabelRecapForme, LabelRecapMatiere, LabelRecapDensite,
                          LabelRecapPoids, LabelResSup, LabelResInf, LabelRecapMarges,
                          LabelConseil1});
@@ -177,6 +188,7 @@ void TMainForm::fillResultPage()
     makeResultTexts(VolumeRetenu, FormeRetenue, ComboBoxMatiere->currentText().toStdString(),
                     EditDensite->text().toStdString(), GaugeA->progress(), GaugeB->progress(),
                     aOnTop, castingMargins(), labels.texts);
+    setJobSheet(makeJobSheet(labels.texts));
 }
 
 CastingMargins TMainForm::castingMargins() const

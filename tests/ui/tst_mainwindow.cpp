@@ -278,6 +278,11 @@ void TestMainWindow::controls_data()
         PageFont);
     row("BitBtn2", "QPushButton", "TabSheetResultat", {672, 496, 97, 25}, Fixed, "&Quitter",
         PageFont);
+    // The job sheet's two buttons wait for a result to print.
+    row("BitBtnImprimer", "QPushButton", "TabSheetResultat", {553, 496, 84, 25}, Fixed,
+        "&Imprimer…", SmallBoldFont, false, -1, "Aperçu et impression de la fiche de coulée");
+    row("BitBtnExporterPdf", "QPushButton", "TabSheetResultat", {642, 496, 25, 25}, Fixed, empty,
+        PageFont, false, -1, "Exporter en PDF…");
     row("LabelRecapVol", "QLabel", "GroupBoxRecapitulatif", {24, 40, 0, 0}, FitsText,
         "Volume : ", PageFont);
     row("LabelRecapForme", "QLabel", "GroupBoxRecapitulatif", {24, 84, 0, 0}, FitsText,
@@ -498,7 +503,8 @@ void TestMainWindow::tabOrder_data()
                                     "ButtonAjouter",       "ButtonModifier",  "ButtonEnregistrer",
                                     "ButtonSupprimer"};
     QTest::newRow("Resultat") << "TabSheetResultat"
-                              << QStringList{"BitBtn1", "BitBtn2", "EditPieces", "EditPertes",
+                              << QStringList{"BitBtn1",           "BitBtn2",    "BitBtnImprimer",
+                                             "BitBtnExporterPdf", "EditPieces", "EditPertes",
                                              "EditResidu"};
 }
 

@@ -1053,6 +1053,60 @@ QImage drawGlyphQuit()
     return image;
 }
 
+// A printer seen from the front: the paper going in at the back, the body, and
+// the printed sheet coming out at the bottom.
+QImage drawGlyphPrint()
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    antialias(p);
+    p.setPen(QPen(QColor(110, 110, 110), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(4.5, 0.5, 7, 5));
+    QLinearGradient body(0, 5, 0, 12);
+    body.setColorAt(0, QColor(200, 204, 210));
+    body.setColorAt(1, QColor(120, 126, 134));
+    p.setPen(QPen(QColor(60, 64, 70), 1));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(0.5, 5.5, 15, 7), 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 200, 60));
+    p.drawRect(QRectF(12, 7, 2, 1.5));
+    p.setPen(QPen(QColor(110, 110, 110), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(3.5, 10.5, 9, 5));
+    p.setPen(QPen(QColor(20, 60, 170), 1));
+    p.drawLine(QPointF(5, 12.5), QPointF(11, 12.5));
+    p.drawLine(QPointF(5, 14.5), QPointF(9, 14.5));
+    return image;
+}
+
+// A page with a folded corner and a red band: a document saved as PDF.
+QImage drawGlyphPdf()
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    antialias(p);
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.setBrush(Qt::white);
+    p.drawPath(polygonPath({QPointF(2.5, 0.5), QPointF(10.5, 0.5), QPointF(13.5, 3.5),
+                            QPointF(13.5, 15.5), QPointF(2.5, 15.5)}));
+    p.drawPath(polygonPath({QPointF(10.5, 0.5), QPointF(10.5, 3.5), QPointF(13.5, 3.5)}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 20, 20));
+    p.drawRect(QRectF(1, 7, 14, 6));
+    // "PDF" in 3 x 4 pixel letters.
+    const char *const letters[] = {"##.##.###", "#.##.##..", "##.#.###.", "#..#.##..", "#..##.#.."};
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x)
+            if (letters[y][x] == '#')
+                p.fillRect(2 + x + (x / 3), 8 + y, 1, 1, Qt::white);
+    return image;
+}
+
 bool save(const QImage &image, const QDir &dir, const QString &name, int quality = -1)
 {
     const QString path = dir.filePath(name);
@@ -1097,5 +1151,7 @@ int main(int argc, char *argv[])
     out.mkpath("icons");
     for (const int size : {16, 32, 48, 64, 128, 256})
         ok &= save(drawDesktopIcon(size), out, QStringLiteral("icons/ovarel_%1.png").arg(size));
+    ok &= save(drawGlyphPrint(), out, "glyph_print.png");
+    ok &= save(drawGlyphPdf(), out, "glyph_pdf.png");
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -3,7 +3,8 @@
 #
 #     tools/screenshots/take_screenshots.sh [build/ui/ovarel] [docs/screenshots]
 #
-# Needs xvfb, xdotool and imagemagick (apt-get install xvfb xdotool imagemagick).
+# Needs xvfb, xdotool, imagemagick and poppler-utils
+# (apt-get install xvfb xdotool imagemagick poppler-utils).
 # Runs the program in a temporary folder holding the starter catalogue and
 # drives it with the mouse and keyboard.
 set -euo pipefail
@@ -56,5 +57,8 @@ click 490 16                         # "3. Résultat"
 typein 86 509 2; typein 198 509 8; typein 174 533 12; xdotool key Tab
 xdotool mousemove 0 0; sleep 0.5
 shot result "$main"
+click 654 542                        # the PDF export: the save dialog offers its own name
+xdotool key ctrl+a; xdotool type "$work/sheet.pdf"; xdotool key Return; sleep 1.5
+pdftoppm -png -r 80 -singlefile "$work/sheet.pdf" "$out/job-sheet"
 click 493 542                        # "&À Propos"
 shot about "$(window '^About$')"

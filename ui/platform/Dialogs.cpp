@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -11,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -25,6 +28,24 @@ QWidget *dialogParent()
 {
     return QApplication::activeWindow();
 }
+
+// Puts the working folder back when it goes out of scope: the catalogue is read
+// and saved there, and a platform dialog may move it (Windows' do).
+class WorkingFolderKept
+{
+public:
+    WorkingFolderKept() : m_folder(QDir::currentPath()) {}
+    ~WorkingFolderKept()
+    {
+        if (QDir::currentPath() != m_folder)
+            QDir::setCurrent(m_folder);
+    }
+    WorkingFolderKept(const WorkingFolderKept &) = delete;
+    WorkingFolderKept &operator=(const WorkingFolderKept &) = delete;
+
+private:
+    QString m_folder;
+};
 
 constexpr MsgButton kButtonOrder[] = {MsgButton::Yes, MsgButton::No, MsgButton::Ok,
                                       MsgButton::Cancel};
@@ -268,6 +289,37 @@ std::optional<QString> QtDialogs::openFileName(const QString &filter, const QStr
     if (chosen.isEmpty())
         return std::nullopt;
     return withDefaultSuffix(chosen, defaultSuffix);
+}
+
+std::optional<QString> QtDialogs::saveFileName(const QString &filter, const QString &defaultSuffix,
+                                               const QString &suggested)
+{
+    WorkingFolderKept folder;
+    QFileDialog dialog(dialogParent());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The caller asks before replacing, with the program's own question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(defaultSuffix);
+    const QFileInfo start(suggested);
+    dialog.setDirectory(start.absolutePath());
+    dialog.selectFile(start.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().first();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return withDefaultSuffix(chosen, defaultSuffix);
+}
+
+void QtDialogs::printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+{
+    WorkingFolderKept folder;
+    QPrintPreviewDialog dialog(&printer, dialogParent());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter *target) { paint(*target); });
+    dialog.exec();
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)

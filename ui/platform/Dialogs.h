@@ -9,9 +9,11 @@
 #include <QFlags>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 // The buttons of the message dialog, in the order in which they stand in its row.
@@ -55,8 +57,21 @@ public:
     virtual std::optional<QString> openFileName(const QString &filter,
                                                 const QString &defaultSuffix) = 0;
 
+    // The system's save-file dialog with one file type, opened on `suggested`
+    // (a folder and a file name). Returns the chosen path, with `defaultSuffix`
+    // added to a typed name that has none, or nothing when cancelled. It does not
+    // ask before replacing a file (the caller does, through messageDlg), and the
+    // working folder is the same after it as before.
+    virtual std::optional<QString> saveFileName(const QString &filter, const QString &defaultSuffix,
+                                                const QString &suggested) = 0;
+
     // The colour dialog opened on `initial`; the confirmed colour, or nothing.
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
+
+    // The platform's print preview of what `paint` draws on `printer`; the user
+    // prints from it, or chooses a PDF printer there. The working folder is the
+    // same after it as before.
+    virtual void printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint) = 0;
 
     // Runs a window of the program (splash, About box) modally; returns its result.
     virtual int execModal(QDialog &dialog) = 0;
@@ -84,7 +99,10 @@ public:
     QString inputBox(const QString &title, const QString &prompt, const QString &text) override;
     std::optional<QString> openFileName(const QString &filter,
                                         const QString &defaultSuffix) override;
+    std::optional<QString> saveFileName(const QString &filter, const QString &defaultSuffix,
+                                        const QString &suggested) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
+    void printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
     int execModal(QDialog &dialog) override;
     void showError(const QString &message) override;
     void beep() override;

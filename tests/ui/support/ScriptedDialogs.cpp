@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include <QDir>
+#include <QPrinter>
 #include <QTest>
 
 ScriptedDialogs::ScriptedDialogs()
@@ -16,7 +18,8 @@ ScriptedDialogs::~ScriptedDialogs()
 int ScriptedDialogs::unusedAnswers() const
 {
     return int(m_messageAnswers.size() + m_inputAnswers.size() + m_openAnswers.size() +
-               m_colorAnswers.size() + m_modalAnswers.size());
+               m_colorAnswers.size() + m_modalAnswers.size() + m_saveAnswers.size() +
+               m_previewAnswers.size());
 }
 
 void ScriptedDialogs::clearRecord()
@@ -24,6 +27,8 @@ void ScriptedDialogs::clearRecord()
     messages.clear();
     inputs.clear();
     openFiles.clear();
+    saveFiles.clear();
+    printPreviews = 0;
     colorRequests.clear();
     errors.clear();
     beeps = 0;
@@ -72,6 +77,28 @@ std::optional<QString> ScriptedDialogs::openFileName(const QString &filter,
         return std::nullopt;
     }
     return m_openAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::saveFileName(const QString &filter,
+                                                     const QString &defaultSuffix,
+                                                     const QString &suggested)
+{
+    saveFiles.append({filter, defaultSuffix, suggested, QDir::currentPath()});
+    if (m_saveAnswers.isEmpty()) {
+        unexpectedQuestion(QStringLiteral("save file \"%1\"").arg(suggested));
+        return std::nullopt;
+    }
+    return m_saveAnswers.dequeue();
+}
+
+void ScriptedDialogs::printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+{
+    ++printPreviews;
+    if (m_previewAnswers.isEmpty())
+        return;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_previewAnswers.dequeue());
+    paint(printer);
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)

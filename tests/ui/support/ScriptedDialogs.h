@@ -26,6 +26,11 @@ public:
     void answerInput(const QString &text) { m_inputAnswers.enqueue(text); }
     void answerOpenFile(const std::optional<QString> &path) { m_openAnswers.enqueue(path); }
     void answerColor(const std::optional<QColor> &color) { m_colorAnswers.enqueue(color); }
+    void answerSaveFile(const std::optional<QString> &path) { m_saveAnswers.enqueue(path); }
+    // The next print preview draws its pages into a PDF at `path`, as a user
+    // choosing the PDF printer would; without one the preview draws nothing
+    // (a preview is not a question, so it is never unexpected).
+    void answerPrintPreview(const QString &path) { m_previewAnswers.enqueue(path); }
     // The result of the next execModal(); without one it gives QDialog::Rejected
     // (running a window modally is not a question, so it is never unexpected).
     void answerModal(int result) { m_modalAnswers.enqueue(result); }
@@ -51,10 +56,19 @@ public:
         QString filter;
         QString defaultSuffix;
     };
+    struct SaveFile
+    {
+        QString filter;
+        QString defaultSuffix;
+        QString suggested;
+        QString workingFolder; // the working folder when the dialog opened
+    };
 
     QList<Message> messages;
     QList<Input> inputs;
     QList<OpenFile> openFiles;
+    QList<SaveFile> saveFiles;
+    int printPreviews = 0;
     QList<QColor> colorRequests; // the colour each colour dialog opened on
     QStringList errors;          // the texts of the error boxes, as shown
     int beeps = 0;
@@ -73,7 +87,10 @@ public:
     QString inputBox(const QString &title, const QString &prompt, const QString &text) override;
     std::optional<QString> openFileName(const QString &filter,
                                         const QString &defaultSuffix) override;
+    std::optional<QString> saveFileName(const QString &filter, const QString &defaultSuffix,
+                                        const QString &suggested) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
+    void printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint) override;
     int execModal(QDialog &dialog) override;
     void showError(const QString &message) override;
     void beep() override;
@@ -85,5 +102,7 @@ private:
     QQueue<QString> m_inputAnswers;
     QQueue<std::optional<QString>> m_openAnswers;
     QQueue<std::optional<QColor>> m_colorAnswers;
+    QQueue<std::optional<QString>> m_saveAnswers;
+    QQueue<QString> m_previewAnswers;
     QQueue<int> m_modalAnswers;
 };

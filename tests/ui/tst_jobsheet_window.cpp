@@ -1,0 +1,396 @@
+// The job sheet from the real window: the two buttons of the result page, the
+// sheet carrying the very texts of the screen, the save-file dialog, replacing
+// a file, and the print preview.
+#include "MainFixture.h"
+#include "PdfText.h"
+#include "WindowDriving.h"
+
+#include "Controls.h"
+#include "PageControl.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum Page
+{
+    VolumePage = 0,
+    MaterialPage = 1,
+    ResultPage = 2
+};
+enum SubPage
+{
+    Prism = 0,
+    Cylinder = 1,
+    KnownVolume = 2
+};
+
+// What follows "<label> : " in a result label.
+QString valueOf(const QLabel *label)
+{
+    const QString text = label->text();
+    return text.mid(text.indexOf(QStringLiteral(" : ")) + 3);
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class JobSheetWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainFixture> m_fixture;
+    TMainForm *w = nullptr;
+
+    ScriptedDialogs &scripted() { return m_fixture->dialogs; }
+
+    void start(bool aOnTop = true, int partA = 60, int partB = 40)
+    {
+        m_fixture->writeCatalogue(
+            {material("Résine PU 60-40", 1.10, partA, partB, aOnTop,
+                      "Résine polyuréthane rigide. Démoulage 1 h.",
+                      "Prototypes d'aspect. Pièces techniques.", 0x2080F0, true)});
+        w = m_fixture->start();
+    }
+
+    // Types the volume on `subPage` and goes to the result page.
+    void toResult(int subPage, const QStringList &values)
+    {
+        clickTab(w->PageControl, VolumePage);
+        clickTab(w->PageControlVolume, subPage);
+        const QList<QLineEdit *> edits =
+            subPage == Prism ? QList<QLineEdit *>{w->EditLongueur, w->EditLargeur, w->EditHauteur}
+            : subPage == Cylinder ? QList<QLineEdit *>{w->EditDiametre, w->EditHauteurCylindre}
+                                  : QList<QLineEdit *>{w->EditVolumeConnu};
+        for (int i = 0; i < edits.size(); ++i)
+            typeOver(edits[i], values[i]);
+        clickTab(w->PageControl, ResultPage);
+        QCOMPARE(w->PageControl->activePageIndex(), int(ResultPage));
+    }
+
+    // Exports the sheet to `name` in the working folder; returns its path.
+    QString exportTo(const QString &name)
+    {
+        const QString path = m_fixture->path(name);
+        scripted().answerSaveFile(path);
+        click(w->BitBtnExporterPdf);
+        return path;
+    }
+
+private slots:
+    void init() { m_fixture = std::make_unique<MainFixture>(); }
+    void cleanup()
+    {
+        QCOMPARE(scripted().unusedAnswers(), 0);
+        w = nullptr;
+        m_fixture.reset();
+    }
+
+    // In the free space between "À Propos" and "Quitter", on their row,
+    // over no other control of the page.
+    void buttonsStandInTheFreeSpace()
+    {
+        start();
+        toResult(Prism, {"10", "20", "30"});
+        for (QPushButton *button : {w->BitBtnImprimer, w->BitBtnExporterPdf}) {
+            const QRect r = button->geometry();
+            QVERIFY2(r.left() > w->BitBtn1->geometry().right(), qPrintable(button->objectName()));
+            QVERIFY2(r.right() < w->BitBtn2->geometry().left(), qPrintable(button->objectName()));
+            QCOMPARE(r.top(), w->BitBtn1->geometry().top());
+            QCOMPARE(r.height(), w->BitBtn1->geometry().height());
+            QVERIFY(w->TabSheetResultat->rect().contains(r));
+            QVERIFY(!button->icon().isNull());
+            for (QWidget *other : w->TabSheetResultat->findChildren<QWidget *>(
+                     QString(), Qt::FindDirectChildrenOnly))
+                if (other != button)
+                    QVERIFY2(!other->geometry().intersects(r),
+                             qPrintable(button->objectName() + " over " + other->objectName()));
+        }
+        QCOMPARE(w->BitBtnImprimer->text(), QStringLiteral("&Imprimer…"));
+        QCOMPARE(w->BitBtnExporterPdf->toolTip(), QStringLiteral("Exporter en PDF…"));
+        QCOMPARE(w->BitBtnExporterPdf->accessibleName(), QStringLiteral("Exporter en PDF…"));
+        // The existing buttons are where they were.
+        QCOMPARE(w->BitBtn1->geometry(), QRect(432, 496, 115, 25));
+        QCOMPARE(w->BitBtn2->geometry(), QRect(672, 496, 97, 25));
+    }
+
+    // Tab goes from "Quitter" to the print preview, then to the PDF export; the
+    // new mnemonic is used by no other control, and Alt+I opens the preview.
+    void reachedFromTheKeyboard()
+    {
+        start();
+        toResult(Prism, {"10", "20", "30"});
+        w->BitBtn2->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->BitBtn2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->BitBtnImprimer);
+        QTest::keyClick(w->BitBtnImprimer, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->BitBtnExporterPdf);
+
+        QStringList mnemonics;
+        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
+            const qsizetype at = button->text().indexOf(u'&');
+            if (at >= 0 && at + 1 < button->text().size())
+                mnemonics.append(button->text().mid(at + 1, 1).toLower());
+        }
+        QCOMPARE(mnemonics.count(QStringLiteral("i")), 1);
+
+        const QString path = m_fixture->path(QStringLiteral("preview.pdf"));
+        scripted().answerPrintPreview(path);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+        // A mnemonic presses its button as a click that lasts a moment.
+        QTRY_COMPARE(scripted().printPreviews, 1);
+        QCOMPARE(pdfPages(path), 1);
+    }
+
+    // Each number and name of the sheet is the text the screen shows.
+    void sheetCarriesTheScreenTexts_data()
+    {
+        QTest::addColumn<bool>("aOnTop");
+        QTest::addColumn<int>("subPage");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("prism, A on top") << true << int(Prism) << QStringList{"10", "20", "30"}
+                                         << "Prisme : longueur 10 mm, largeur 20 mm, hauteur 30 mm";
+        QTest::newRow("prism, B on top")
+            << false << int(Prism) << QStringList{"120", "40", "85"}
+            << "Prisme : longueur 120 mm, largeur 40 mm, hauteur 85 mm";
+        QTest::newRow("cylinder") << true << int(Cylinder) << QStringList{"60", "90"}
+                                  << "Cylindre : diamètre 60 mm, hauteur 90 mm";
+        QTest::newRow("known volume")
+            << false << int(KnownVolume) << QStringList{"1234.5"} << "Volume connu";
+    }
+    void sheetCarriesTheScreenTexts()
+    {
+        QFETCH(bool, aOnTop);
+        QFETCH(int, subPage);
+        QFETCH(QStringList, values);
+        QFETCH(QString, source);
+        start(aOnTop);
+        toResult(subPage, values);
+        QVERIFY(w->BitBtnExporterPdf->isEnabled());
+
+        const QString path = exportTo(QStringLiteral("sheet.pdf"));
+        QVERIFY(scripted().errors.isEmpty());
+        QCOMPARE(pdfPages(path), 1);
+        const std::optional<QString> text = pdfText(path);
+        QVERIFY(text);
+        const QString flat = oneLine(*text);
+        const QStringList screen = {valueOf(w->LabelRecapVol),
+                                    valueOf(w->LabelRecapMatiere),
+                                    valueOf(w->LabelRecapDensite),
+                                    valueOf(w->LabelRecapPoids),
+                                    w->LabelResSup->text(),
+                                    w->LabelResInf->text(),
+                                    source,
+                                    "Résine polyuréthane rigide.",
+                                    "Démoulage 1 h.",
+                                    "Prototypes d'aspect.",
+                                    "Pièces techniques.",
+                                    oneLine(w->LabelConseil1->text()),
+                                    oneLine(w->LabelConseil2->text())};
+        for (const QString &piece : screen)
+            QVERIFY2(flat.contains(piece), qPrintable(piece + "\n---\n" + *text));
+        const QStringList lines = pdfLines(path);
+        QVERIFY(hasLineStartingWith(lines,
+                                    QStringLiteral("Rapport de mélange (poids) : A 60% : B 40%")));
+        QVERIFY(hasLineStartingWith(lines, QStringLiteral("Transparent : oui")));
+        // The upper bowl's text is the one beside the upper bowl on screen.
+        const qsizetype upper = flat.indexOf(w->LabelResSup->text());
+        const qsizetype upperBowl = flat.indexOf(QStringLiteral("bol supérieur"));
+        const qsizetype lower = flat.indexOf(w->LabelResInf->text());
+        const qsizetype lowerBowl = flat.indexOf(QStringLiteral("bol inférieur"));
+        QVERIFY2(upper < upperBowl && upperBowl < lower && lower < lowerBowl, qPrintable(*text));
+        QVERIFY(w->LabelResSup->text().startsWith(aOnTop ? u'A' : u'B'));
+    }
+
+    // The dialog offers the material and the date in the working folder, for
+    // PDF files, and leaves the working folder where it was.
+    void saveDialogOffersNameAndKeepsTheFolder()
+    {
+        start();
+        toResult(Prism, {"10", "20", "30"});
+        const QString folder = QDir::currentPath();
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        const QString path = exportTo(QStringLiteral("fiche.pdf"));
+        QCOMPARE(scripted().saveFiles.size(), 1);
+        const auto asked = scripted().saveFiles.first();
+        // Read on both sides of midnight, the date may have moved on by one day.
+        const QStringList offered = {
+            QDir(folder).filePath("Résine PU 60-40 " + day + ".pdf"),
+            QDir(folder).filePath("Résine PU 60-40 " +
+                                  QDate::currentDate().addDays(-1).toString(Qt::ISODate) + ".pdf")};
+        QVERIFY2(offered.contains(asked.suggested), qPrintable(asked.suggested));
+        QVERIFY(asked.filter.contains(QStringLiteral("(*.pdf)")));
+        QCOMPARE(asked.defaultSuffix, QStringLiteral("pdf"));
+        QCOMPARE(asked.workingFolder, folder);
+        QCOMPARE(QDir::currentPath(), folder);
+        QVERIFY(contentsOf(path).startsWith("%PDF"));
+    }
+
+    // An existing file is replaced only when the user says so; a cancelled
+    // dialog writes nothing.
+    void replacingAFileIsAskedFirst_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("new file: no question") << false << false << -1 << true;
+        QTest::newRow("existing, Yes replaces") << true << false << int(MsgButton::Yes) << true;
+        QTest::newRow("existing, No keeps") << true << false << int(MsgButton::No) << false;
+        QTest::newRow("dialog cancelled") << true << true << -1 << false;
+    }
+    void replacingAFileIsAskedFirst()
+    {
+        QFETCH(bool, exists);
+        QFETCH(bool, cancelled);
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        start();
+        toResult(Prism, {"10", "20", "30"});
+        const QString path = m_fixture->path(QStringLiteral("lot 12.pdf"));
+        const QByteArray old("the sheet of lot 12");
+        if (exists) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        const QByteArray catalogue = contentsOf(m_fixture->path(QStringLiteral("matiere.ref")));
+        scripted().answerSaveFile(cancelled ? std::nullopt : std::optional<QString>(path));
+        if (answer >= 0)
+            scripted().answerMessage(MsgButton(answer));
+        click(w->BitBtnExporterPdf);
+
+        if (answer >= 0) {
+            QCOMPARE(scripted().messages.size(), 1);
+            QCOMPARE(scripted().messages.first().text,
+                     QStringLiteral("Le fichier \"lot 12.pdf\" existe déjà. Voulez-vous le "
+                                    "remplacer ?"));
+            QCOMPARE(scripted().messages.first().kind, MsgKind::Confirmation);
+            QCOMPARE(scripted().messages.first().buttons, MsgButton::Yes | MsgButton::No);
+        } else {
+            QVERIFY(scripted().messages.isEmpty());
+        }
+        QVERIFY(scripted().errors.isEmpty());
+        if (replaced)
+            QVERIFY(contentsOf(path).startsWith("%PDF"));
+        else
+            QCOMPARE(contentsOf(path), exists ? old : QByteArray());
+        QCOMPARE(contentsOf(m_fixture->path(QStringLiteral("matiere.ref"))), catalogue);
+        QCOMPARE(QDir(m_fixture->folder()).entryList(QDir::Files).size(),
+                 exists || replaced ? 2 : 1);
+    }
+
+    // A name typed with another extension gets ".pdf": the catalogue itself can
+    // never be written over.
+    void otherExtensionsGetPdf()
+    {
+        start();
+        toResult(Prism, {"10", "20", "30"});
+        const QString catalogue = m_fixture->path(QStringLiteral("matiere.ref"));
+        const QByteArray before = contentsOf(catalogue);
+        exportTo(QStringLiteral("matiere.ref"));
+        QVERIFY(scripted().messages.isEmpty());
+        QCOMPARE(contentsOf(catalogue), before);
+        QVERIFY(contentsOf(catalogue + QStringLiteral(".pdf")).startsWith("%PDF"));
+    }
+
+    // A write that fails says why in the error box.
+    void failedExportIsShown()
+    {
+        start();
+        toResult(Prism, {"10", "20", "30"});
+        const QString path = exportTo(QStringLiteral("absent/sheet.pdf"));
+        QCOMPARE(scripted().errors.size(), 1);
+        QVERIFY2(scripted().errors.first().startsWith(
+                     QStringLiteral("La fiche de coulée n'a pas pu être enregistrée dans \"%1\" : ")
+                         .arg(path)),
+                 qPrintable(scripted().errors.first()));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // The print preview draws the same sheet.
+    void previewDrawsTheSheet()
+    {
+        start(false);
+        toResult(Cylinder, {"60", "90"});
+        const QString path = m_fixture->path(QStringLiteral("preview.pdf"));
+        scripted().answerPrintPreview(path);
+        click(w->BitBtnImprimer);
+        QCOMPARE(scripted().printPreviews, 1);
+        QCOMPARE(pdfPages(path), 1);
+        const std::optional<QString> text = pdfText(path);
+        QVERIFY(text);
+        for (const QString &piece :
+             {w->LabelResSup->text(), w->LabelResInf->text(), valueOf(w->LabelRecapPoids),
+              QStringLiteral("Fiche de coulée")})
+            QVERIFY2(oneLine(*text).contains(piece), qPrintable(piece));
+        QCOMPARE(QDir::currentPath(), m_fixture->folder());
+    }
+
+    // A result page whose entry failed still shows bowl labels of an earlier
+    // result: it offers no sheet. The window opens with no sheet either.
+    void noSheetWithoutACompleteResult_data()
+    {
+        QTest::addColumn<int>("partA");
+        QTest::addColumn<int>("partB");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("complete result") << 60 << 40 << true;
+        QTest::newRow("parts adding up to 0") << 0 << 0 << false;
+    }
+    void noSheetWithoutACompleteResult()
+    {
+        QFETCH(int, partA);
+        QFETCH(int, partB);
+        QFETCH(bool, offered);
+        start(true, partA, partB);
+        QVERIFY(!w->BitBtnImprimer->isEnabled());
+        QVERIFY(!w->BitBtnExporterPdf->isEnabled());
+        toResult(Prism, {"10", "20", "30"});
+        QCOMPARE(scripted().errors.size(), offered ? 0 : 1);
+        QCOMPARE(w->jobSheetReady(), offered);
+        QCOMPARE(w->BitBtnImprimer->isEnabled(), offered);
+        QCOMPARE(w->BitBtnExporterPdf->isEnabled(), offered);
+    }
+
+    // Sides whose volume overflowed left the volume label as it was: the sheet
+    // then names the shape without sides that do not give its volume.
+    void sidesAreToldOnlyWhenTheyGiveTheVolume()
+    {
+        start();
+        clickTab(w->PageControl, VolumePage);
+        clickTab(w->PageControlVolume, Prism);
+        typeOver(w->EditLongueur, "10");
+        typeOver(w->EditLargeur, "20");
+        typeOver(w->EditHauteur, "30");
+        scripted().errors.clear();
+        // Pasted: a number beyond the range of a double.
+        w->EditHauteur->setText(QString(400, u'9'));
+        QVERIFY(!scripted().errors.isEmpty()); // the overflow
+        QCOMPARE(w->Volume_prisme->text(), QStringLiteral("6000.00 mm^3"));
+        scripted().clearRecord();
+        clickTab(w->PageControl, ResultPage);
+        const QString path = exportTo(QStringLiteral("sheet.pdf"));
+        const QString flat = oneLine(pdfText(path).value_or(QString()));
+        QVERIFY2(flat.contains(QStringLiteral("Prisme")), qPrintable(flat));
+        QVERIFY(!flat.contains(QStringLiteral("longueur")));
+        QVERIFY(flat.contains(QStringLiteral("6000.00 mm^3")));
+    }
+};
+
+QTEST_MAIN(JobSheetWindowTest)
+#include "tst_jobsheet_window.moc"

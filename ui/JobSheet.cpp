@@ -1,0 +1,394 @@
+#include "JobSheet.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace {
+
+// The sheet is laid out in tenths of a millimetre.
+constexpr qreal UnitsPerMm = 10;
+constexpr qreal Margin = 150;
+constexpr qreal FreeTextLargest = 11;
+constexpr qreal FreeTextSmallest = 6;
+
+qreal unitsOfPoints(qreal points)
+{
+    return points * 25.4 / 72 * UnitsPerMm;
+}
+
+QFont sheetFont(qreal points, bool bold = false)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(std::max(1, qRound(unitsOfPoints(points))));
+    font.setBold(bold);
+    return font;
+}
+
+QTextOption wrapping(Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop)
+{
+    QTextOption option(alignment);
+    // A long name without spaces still wraps instead of running off the page.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// The height that `text` takes in `width` with the painter's font.
+qreal heightOf(QPainter &p, const QString &text, qreal width)
+{
+    return p.boundingRect(QRectF(0, 0, width, 1e6), text, wrapping()).height();
+}
+
+// Draws wrapped text at the top-left of `at` in `width`; returns its height.
+qreal paragraph(QPainter &p, qreal x, qreal y, qreal width, const QString &text, const QFont &font,
+                const QColor &colour = Qt::black)
+{
+    p.setFont(font);
+    p.setPen(colour);
+    const qreal height = heightOf(p, text, width);
+    p.drawText(QRectF(x, y, width, height), text, wrapping());
+    return height;
+}
+
+// The largest size from `largest` down to `smallest` points at which `text`
+// stands on one line of `width`.
+qreal fittingPoints(QPainter &p, const QString &text, qreal width, qreal largest, qreal smallest,
+                    bool bold)
+{
+    for (qreal points = largest; points > smallest; points -= 0.5) {
+        p.setFont(sheetFont(points, bold));
+        if (p.fontMetrics().horizontalAdvance(text) <= width)
+            return points;
+    }
+    return smallest;
+}
+
+// A clear cup seen from the front, as on the result page's picture.
+void cup(QPainter &p, QPointF topCentre, qreal topWidth, qreal bottomWidth, qreal height)
+{
+    const qreal rim = topWidth * 0.12;
+    const QPointF bottom = topCentre + QPointF(0, height);
+    QPainterPath body;
+    body.moveTo(topCentre.x() - topWidth / 2, topCentre.y());
+    body.lineTo(bottom.x() - bottomWidth / 2, bottom.y());
+    body.arcTo(QRectF(bottom.x() - bottomWidth / 2, bottom.y() - rim * 0.8, bottomWidth, rim * 1.6),
+               180, 180);
+    body.lineTo(topCentre.x() + topWidth / 2, topCentre.y());
+    body.closeSubpath();
+
+    // A liquid up to a third of the height, then the glass over it.
+    QPainterPath level;
+    level.addRect(QRectF(topCentre.x() - topWidth / 2, bottom.y() - height / 3, topWidth, height));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(245, 200, 110));
+    p.drawPath(level.intersected(body));
+    p.setPen(QPen(QColor(40, 40, 40), 6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(body);
+    p.drawEllipse(topCentre, topWidth / 2, rim);
+}
+
+// A red arrow from `from` to `to`, as on the result page's picture.
+void arrow(QPainter &p, QPointF from, QPointF to)
+{
+    const QColor red(214, 24, 24);
+    p.setPen(QPen(red, 8, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(from, to - QPointF(30, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(red);
+    QPainterPath head;
+    head.moveTo(to);
+    head.lineTo(to + QPointF(-40, -18));
+    head.lineTo(to + QPointF(-40, 18));
+    head.closeSubpath();
+    p.drawPath(head);
+}
+
+// A labelled line of the material and volume sections; returns its height.
+qreal row(QPainter &p, qreal x, qreal y, qreal width, const QString &label, const QString &value,
+          bool bold = false)
+{
+    constexpr qreal LabelWidth = 620;
+    const qreal labelHeight = paragraph(p, x, y, LabelWidth, label, sheetFont(11, true));
+    const qreal valueHeight =
+        paragraph(p, x + LabelWidth, y, width - LabelWidth, value, sheetFont(bold ? 13 : 11, bold));
+    return std::max(labelHeight, valueHeight) + 12;
+}
+
+qreal sectionTitle(QPainter &p, qreal x, qreal y, qreal width, const QString &title)
+{
+    const qreal height = paragraph(p, x, y, width, title, sheetFont(13, true));
+    p.setPen(QPen(QColor(120, 120, 120), 3));
+    p.drawLine(QPointF(x, y + height + 6), QPointF(x + width, y + height + 6));
+    return height + 24;
+}
+
+QString sentences(const QStringList &lines)
+{
+    QStringList kept;
+    for (const QString &line : lines)
+        if (!line.trimmed().isEmpty())
+            kept.append(line.trimmed());
+    return kept.join(QLatin1Char(' '));
+}
+
+// The description, applications and reminders at `points`: their height, drawn or not.
+qreal freeText(QPainter &p, qreal x, qreal y, qreal width, const JobSheet &sheet, qreal points,
+               bool draw)
+{
+    struct Block
+    {
+        QString title;
+        QString text;
+        QColor colour;
+    };
+    const Block blocks[] = {
+        {QStringLiteral("Description et caractéristiques"), sentences(sheet.description),
+         Qt::black},
+        {QStringLiteral("Applications"), sentences(sheet.applications), Qt::black},
+    };
+    const qreal top = y;
+    for (const Block &block : blocks) {
+        if (block.text.isEmpty())
+            continue;
+        p.setFont(sheetFont(points, true));
+        const qreal titleHeight = heightOf(p, block.title, width);
+        p.setFont(sheetFont(points));
+        const qreal textHeight = heightOf(p, block.text, width);
+        if (draw) {
+            paragraph(p, x, y, width, block.title, sheetFont(points, true));
+            paragraph(p, x, y + titleHeight + 4, width, block.text, sheetFont(points));
+        }
+        y += titleHeight + 4 + textHeight + 30;
+    }
+    return y - top;
+}
+
+QString failure(const QString &path, const QString &why)
+{
+    return QStringLiteral("La fiche de coulée n'a pas pu être enregistrée dans \"%1\" : %2")
+        .arg(path, why);
+}
+
+} // namespace
+
+QPageSize jobSheetPageSize(const QLocale &locale)
+{
+    // The countries whose offices buy Letter paper; the rest of the world uses A4.
+    static const QLocale::Territory letter[] = {
+        QLocale::UnitedStates, QLocale::Canada,     QLocale::Mexico,    QLocale::Chile,
+        QLocale::Colombia,     QLocale::CostaRica,  QLocale::Guatemala, QLocale::Panama,
+        QLocale::Philippines,  QLocale::PuertoRico, QLocale::Venezuela, QLocale::DominicanRepublic,
+        QLocale::ElSalvador,   QLocale::Nicaragua,  QLocale::Belize,
+    };
+    const bool usesLetter =
+        locale.measurementSystem() == QLocale::ImperialUSSystem ||
+        std::find(std::begin(letter), std::end(letter), locale.territory()) != std::end(letter);
+    return QPageSize(usesLetter ? QPageSize::Letter : QPageSize::A4);
+}
+
+QString jobSheetFileName(const QString &material, const QDate &date)
+{
+    static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
+    QString name;
+    for (const QChar c : material)
+        name +=
+            (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c)) ? QChar(u'_') : c;
+    // Windows drops trailing dots and blanks; a leading dot hides the file on Linux.
+    while (!name.isEmpty() && (name.back() == u'.' || name.back().isSpace()))
+        name.chop(1);
+    while (!name.isEmpty() && name.front().isSpace())
+        name.remove(0, 1);
+    if (name.startsWith(u'.'))
+        name[0] = u'_';
+    if (name.isEmpty())
+        name = QStringLiteral("Fiche de coulée");
+
+    const QString tail = QLatin1Char(' ') + date.toString(Qt::ISODate) + QStringLiteral(".pdf");
+    const qsizetype room = 255 - tail.toUtf8().size();
+    while (name.toUtf8().size() > room) {
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+        while (!name.isEmpty() && name.back().isSpace())
+            name.chop(1);
+    }
+    return name + tail;
+}
+
+JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const JobSheet &sheet)
+{
+    JobSheetLayout layout;
+    p.save();
+    const qreal devicePerUnit = p.device()->logicalDpiX() / 25.4 / UnitsPerMm;
+    p.scale(devicePerUnit, devicePerUnit);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const qreal pageWidth = paperMillimetres.width() * UnitsPerMm;
+    const qreal pageHeight = paperMillimetres.height() * UnitsPerMm;
+    const qreal left = Margin;
+    const qreal width = pageWidth - 2 * Margin;
+    qreal y = Margin;
+
+    // The title and the date.
+    const QString when = QStringLiteral("Le %1 à %2")
+                             .arg(sheet.madeAt.toString(QStringLiteral("dd/MM/yyyy")),
+                                  sheet.madeAt.toString(QStringLiteral("HH:mm")));
+    const qreal titleHeight = paragraph(p, left, y, width, QStringLiteral("Fiche de coulée"),
+                                        sheetFont(24, true), QColor(20, 60, 170));
+    p.setFont(sheetFont(11));
+    p.setPen(Qt::black);
+    p.drawText(QRectF(left, y, width, titleHeight), when,
+               QTextOption(Qt::AlignRight | Qt::AlignVCenter));
+    y += titleHeight + 40;
+
+    // The material, with its colour on the right.
+    y += sectionTitle(p, left, y, width, QStringLiteral("Matière"));
+    const qreal swatchWidth = 300;
+    const qreal rowsWidth = width - swatchWidth - 60;
+    const qreal sectionTop = y;
+    y += row(p, left, y, rowsWidth, QStringLiteral("Nom :"), sheet.material);
+    y += row(p, left, y, rowsWidth, QStringLiteral("Densité :"), sheet.density);
+    y += row(p, left, y, rowsWidth, QStringLiteral("Rapport de mélange (poids) :"),
+             QStringLiteral("A %1% : B %2%").arg(sheet.percentA).arg(sheet.percentB));
+    y += row(p, left, y, rowsWidth, QStringLiteral("Transparent :"),
+             sheet.transparent ? QStringLiteral("oui") : QStringLiteral("non"));
+    const QRectF swatch(left + width - swatchWidth, sectionTop, swatchWidth, 180);
+    p.setPen(QPen(Qt::black, 4));
+    p.setBrush(sheet.colour);
+    p.drawRect(swatch);
+    const qreal swatchLabel = paragraph(p, swatch.left(), swatch.bottom() + 10, swatchWidth,
+                                        QStringLiteral("Couleur"), sheetFont(9));
+    y = std::max(y, swatch.bottom() + 10 + swatchLabel + 12) + 30;
+
+    // The volume, where it comes from, and the weight to prepare.
+    y += sectionTitle(p, left, y, width, QStringLiteral("Volume et poids"));
+    y += row(p, left, y, width, QStringLiteral("Volume :"), sheet.volume);
+    if (!sheet.volumeSource.isEmpty())
+        y += row(p, left, y, width, QStringLiteral("Origine :"), sheet.volumeSource);
+    if (!sheet.modelFile.isEmpty())
+        y += row(p, left, y, width, QStringLiteral("Fichier du modèle :"), sheet.modelFile);
+    for (const QString &line : sheet.marginLines)
+        y += paragraph(p, left, y, width, line, sheetFont(11)) + 12;
+    y += row(p, left, y, width, QStringLiteral("Poids à obtenir :"), sheet.weight, true);
+    y += 30;
+
+    // The two bowls, the upper one up on the left and the lower one down on the
+    // right, each with its grams on its left in large type.
+    y += sectionTitle(p, left, y, width, QStringLiteral("Pesée"));
+    const QPointF upperTop(left + width * 0.66, y + 40);
+    const QPointF lowerTop(left + width * 0.86, y + 330);
+    cup(p, upperTop, 250, 190, 250);
+    cup(p, lowerTop, 290, 220, 290);
+    struct Bowl
+    {
+        QString text;
+        QString where;
+        qreal top;
+        qreal cupLeft;
+    };
+    const Bowl bowls[] = {
+        {sheet.upper.part + QStringLiteral(" : ") + sheet.upper.grams,
+         QStringLiteral("bol supérieur"), y + 60, upperTop.x() - 125},
+        {sheet.lower.part + QStringLiteral(" : ") + sheet.lower.grams,
+         QStringLiteral("bol inférieur"), y + 360, lowerTop.x() - 145},
+    };
+    // One size for both, the largest at which each stands left of its cup.
+    qreal gramsPoints = 32;
+    for (const Bowl &bowl : bowls)
+        gramsPoints = std::min(gramsPoints,
+                               fittingPoints(p, bowl.text, bowl.cupLeft - left - 80, 32, 10, true));
+    for (const Bowl &bowl : bowls) {
+        const qreal textHeight = paragraph(p, left, bowl.top, bowl.cupLeft - left - 80, bowl.text,
+                                           sheetFont(gramsPoints, true));
+        p.setFont(sheetFont(gramsPoints, true));
+        const qreal textRight =
+            left +
+            std::min(bowl.cupLeft - left - 80, qreal(p.fontMetrics().horizontalAdvance(bowl.text)));
+        paragraph(p, left, bowl.top + textHeight + 6, bowl.cupLeft - left, bowl.where,
+                  sheetFont(16, true));
+        const qreal arrowY = bowl.top + textHeight / 2;
+        arrow(p, QPointF(textRight + 25, arrowY), QPointF(bowl.cupLeft + 20, arrowY));
+    }
+    y += 680;
+
+    // The reminders and the line filled in by hand keep their place at the
+    // bottom; the description and applications take the room between.
+    const qreal footerHeight = 110;
+    const qreal footerTop = pageHeight - Margin - footerHeight;
+    p.setFont(sheetFont(10));
+    const qreal reminderGap = 10;
+    const qreal remindersHeight =
+        heightOf(p, sheet.reminder1, width) + reminderGap + heightOf(p, sheet.reminder2, width);
+    p.setFont(sheetFont(13, true));
+    const qreal remindersTitle = heightOf(p, QStringLiteral("Rappels"), width) + 24;
+    const qreal remindersTop = footerTop - 40 - remindersHeight - remindersTitle;
+
+    const qreal room = remindersTop - 30 - y;
+    qreal points = FreeTextLargest;
+    while (points > FreeTextSmallest && freeText(p, left, y, width, sheet, points, false) > room)
+        points -= 0.5;
+    layout.freeTextPoints = points;
+    if (freeText(p, left, y, width, sheet, points, false) > room || room < 0)
+        layout.complete = false;
+    p.save();
+    // Whatever does not fit is cut rather than drawn over the reminders.
+    p.setClipRect(QRectF(left, y, width, std::max<qreal>(0, room)));
+    freeText(p, left, y, width, sheet, points, true);
+    p.restore();
+
+    qreal r = remindersTop;
+    r += sectionTitle(p, left, r, width, QStringLiteral("Rappels"));
+    r += paragraph(p, left, r, width, sheet.reminder1, sheetFont(10), QColor(200, 0, 0)) +
+         reminderGap;
+    paragraph(p, left, r, width, sheet.reminder2, sheetFont(10));
+
+    // Left blank, to be filled in by hand.
+    p.setPen(QPen(QColor(120, 120, 120), 3));
+    p.drawLine(QPointF(left, footerTop), QPointF(left + width, footerTop));
+    const qreal half = width / 2;
+    const QString fields[] = {QStringLiteral("Opérateur (initiales) :"),
+                              QStringLiteral("N° de lot :")};
+    for (int i = 0; i < 2; ++i) {
+        const qreal x = left + i * half;
+        p.setFont(sheetFont(11, true));
+        p.setPen(Qt::black);
+        const qreal labelWidth = p.fontMetrics().horizontalAdvance(fields[i]) + 20;
+        p.drawText(QRectF(x, footerTop + 40, labelWidth, 70), fields[i],
+                   QTextOption(Qt::AlignLeft | Qt::AlignBottom));
+        p.setPen(QPen(Qt::black, 3));
+        p.drawLine(QPointF(x + labelWidth, footerTop + 105),
+                   QPointF(x + half - 40, footerTop + 105));
+    }
+    p.restore();
+    return layout;
+}
+
+void writeJobSheetPdf(const JobSheet &sheet, const QString &path, const QPageSize &pageSize)
+{
+    // Written aside and put in place at the end: a failure leaves the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw JobSheetError(failure(path, file.errorString()).toStdString());
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(pageSize);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(600);
+        writer.setTitle(QStringLiteral("Fiche de coulée - %1").arg(sheet.material));
+        writer.setCreator(QStringLiteral("Ovarel"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw JobSheetError(
+                failure(path, QStringLiteral("le PDF ne peut pas être créé")).toStdString());
+        paintJobSheet(painter, pageSize.size(QPageSize::Millimeter), sheet);
+        painter.end();
+    }
+    if (!file.commit())
+        throw JobSheetError(failure(path, file.errorString()).toStdString());
+}

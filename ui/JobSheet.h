@@ -1,0 +1,91 @@
+#pragma once
+
+// The job sheet: one printed page with what the operator needs beside the
+// casting machine. It is drawn from a plain set of texts, filled from the
+// result page, so that every number on paper is the text shown on screen.
+// Drawing needs no window and no printer: any paged device will do (a printer,
+// a PDF writer).
+
+#include <QColor>
+#include <QDateTime>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+class QLocale;
+class QPainter;
+
+// What a bowl receives: the part's letter and its grams, as on screen.
+struct JobSheetBowl
+{
+    QString part;  // "A" or "B"
+    QString grams; // e.g. "3.96 g"
+};
+
+struct JobSheet
+{
+    QDateTime madeAt;
+
+    // The material.
+    QString material; // its name
+    QString density;  // e.g. "1.10 kg / dm^3"
+    int percentA = 0; // by weight
+    int percentB = 0;
+    QColor colour = Qt::white;
+    bool transparent = false;
+
+    // The volume and where it comes from.
+    QString volume;       // e.g. "6000.00 mm^3"
+    QString volumeSource; // e.g. "Prisme : longueur 10 mm, ..."; empty = not shown
+    QString modelFile;    // the 3-D model's file name; empty = not shown
+    // The number of parts and the margins, one line each; empty = not shown.
+    QStringList marginLines;
+
+    QString weight; // the weight to prepare, e.g. "6.60 g"
+    JobSheetBowl upper;
+    JobSheetBowl lower;
+
+    // One sentence per entry, as the material page shows them.
+    QStringList description;
+    QStringList applications;
+    QString reminder1;
+    QString reminder2;
+};
+
+// The message of a sheet that could not be written; it is the text shown.
+class JobSheetError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The paper of the sheet: Letter where the locale's paper is Letter, A4 elsewhere.
+QPageSize jobSheetPageSize(const QLocale &locale);
+
+// The file name offered for the sheet's PDF: the material's name and the date,
+// e.g. "Résine PU 60-40 2026-12-16.pdf". Characters that a file name cannot hold
+// on any common system are replaced by "_", and a very long name is shortened
+// so that the whole stays within 255 bytes.
+QString jobSheetFileName(const QString &material, const QDate &date);
+
+// How the sheet was laid out on its page.
+struct JobSheetLayout
+{
+    // True when everything stood on the page with nothing cut off.
+    bool complete = true;
+    // The type size (points) that the description and applications got: they
+    // shrink, down to a floor, to keep the sheet on one page.
+    qreal freeTextPoints = 0;
+};
+
+// Draws the sheet on the painter's device, whose whole page is `paperSize`
+// (the painter starts in device pixels at the page's top-left corner).
+JobSheetLayout paintJobSheet(QPainter &painter, const QSizeF &paperMillimetres,
+                             const JobSheet &sheet);
+
+// Writes the sheet as a one-page PDF at `path`. The file is replaced only once
+// the whole PDF is written: on failure a file that was there is left as it was,
+// and JobSheetError tells why.
+void writeJobSheetPdf(const JobSheet &sheet, const QString &path, const QPageSize &pageSize);
