@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -261,6 +266,27 @@ TEST_F(CatalogueCommand, ImportCreatesANamedCatalogue)
     EXPECT_EQ(run.out, "1 matière écrite dans « nouveau.ref »\n");
     EXPECT_EQ(readBytes("nouveau.ref"), bytesOf({threeOthers()[0]}));
     EXPECT_EQ(readBytes("matiere.ref"), original);
+}
+
+// Another program saves the catalogue while the import reads its CSV (here a
+// pipe, as `import <(...)` gives): the import writes nothing over that save.
+TEST_F(CatalogueCommand, ImportDoesNotOverwriteASaveMadeMeanwhile)
+{
+    ASSERT_EQ(::mkfifo("flux.csv", 0600), 0);
+    const std::vector<TMatiere> theirs = {threeOthers()[2]};
+    std::thread otherProgram([&] {
+        const int fd = ::open("flux.csv", O_WRONLY | O_CLOEXEC); // once the import reads it
+        writeCatalogueFile(theirs, "matiere.ref");
+        const std::string csv = exportCatalogueCsv(threeOthers()).text;
+        EXPECT_EQ(::write(fd, csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
+        ::close(fd);
+    });
+    const CommandRun run = runCommand({"import", "flux.csv"});
+    otherProgram.join();
+    EXPECT_EQ(run.status, CommandFileFailed);
+    EXPECT_EQ(run.err, "ovarel-catalogue : « matiere.ref » a été modifié par un autre programme "
+                       "pendant l'import ; rien n'a été écrit\n");
+    EXPECT_EQ(readBytes("matiere.ref"), bytesOf(theirs));
 }
 
 // Even root cannot replace an immutable file: the save fails and says so.

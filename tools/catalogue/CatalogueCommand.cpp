@@ -272,6 +272,19 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     const std::string &csvPath = a.positional[0];
     const std::string path = catalogueArgument(a, 1);
 
+    // The catalogue as it was when the import began: a save by another program
+    // meanwhile is not overwritten.
+    std::optional<FileStamp> before;
+    if (!a.dryRun) {
+        try {
+            before = stampOfFile(path);
+        } catch (const FileError &e) {
+            err << Program << " : impossible d'écrire " << shown(path) << " : "
+                << frenchFileError(e) << " ; le fichier est resté tel qu'il était\n";
+            return CommandFileFailed;
+        }
+    }
+
     std::optional<std::string> text;
     try {
         text = readCsvFile(csvPath);
@@ -301,7 +314,13 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
         return CommandSucceeded;
     }
     try {
-        writeCatalogueFile(csv.records, path);
+        SaveOptions options;
+        options.expected = before;
+        writeCatalogueFile(csv.records, path, options);
+    } catch (const CatalogueChanged &) {
+        err << Program << " : " << shown(path)
+            << " a été modifié par un autre programme pendant l'import ; rien n'a été écrit\n";
+        return CommandFileFailed;
     } catch (const FileError &e) {
         err << Program << " : impossible d'écrire " << shown(path) << " : " << frenchFileError(e)
             << " ; le fichier est resté tel qu'il était\n";
