@@ -217,6 +217,39 @@ private slots:
         QVERIFY(w->LabelResSup->text().startsWith(aOnTop ? u'A' : u'B'));
     }
 
+    // With casting margins the sheet carries them, the grams to weigh and the
+    // reminder that counts the residue, each as the screen shows it.
+    void sheetCarriesTheMargins_data()
+    {
+        QTest::addColumn<bool>("aOnTop");
+        QTest::newRow("A on top") << true;
+        QTest::newRow("B on top") << false;
+    }
+    void sheetCarriesTheMargins()
+    {
+        QFETCH(bool, aOnTop);
+        start(aOnTop);
+        w->EditPieces->setText(QStringLiteral("2"));
+        w->EditPertes->setText(QStringLiteral("8"));
+        w->EditResidu->setText(QStringLiteral("12"));
+        toResult(Prism, {"10", "20", "30"});
+        QVERIFY(!w->LabelRecapMarges->text().isEmpty());
+
+        const QString path = exportTo(QStringLiteral("marges.pdf"));
+        QVERIFY(scripted().errors.isEmpty());
+        QCOMPARE(pdfPages(path), 1);
+        const std::optional<QString> text = pdfText(path);
+        QVERIFY(text);
+        const QString flat = oneLine(*text);
+        for (const QString &piece :
+             {QStringLiteral("Pièces : 2"), QStringLiteral("Pertes : 8.00 %"),
+              QStringLiteral("Résidu bol supérieur : 12.00 g"), w->LabelRecapMarges->text(),
+              valueOf(w->LabelRecapPoids), w->LabelResSup->text(), w->LabelResInf->text(),
+              oneLine(w->LabelConseil1->text())})
+            QVERIFY2(flat.contains(piece), qPrintable(piece + "\n---\n" + *text));
+        QVERIFY(w->LabelConseil1->text().contains(QStringLiteral("12.00 g")));
+    }
+
     // The dialog offers the material and the date in the working folder, for
     // PDF files, and leaves the working folder where it was.
     void saveDialogOffersNameAndKeepsTheFolder()

@@ -176,6 +176,10 @@ private slots:
         clickTab(w->PageControl, 1);
         QCOMPARE(w->PageControl->activePageIndex(), 1);
         QCOMPARE(QString::fromStdString(VolumeRetenu), volume);
+        // The job sheet names the model that gave the volume.
+        clickTab(w->PageControl, 2);
+        QVERIFY(w->jobSheetReady());
+        QCOMPARE(w->jobSheet().modelFile, fileName);
     }
 
     void openMeshWarnsInOrange()
@@ -199,6 +203,11 @@ private slots:
         typeOver(w->EditVolumeConnu, "125");
         QCOMPARE(w->LabelModele3D->text(), QString());
         QCOMPARE(w->EditVolumeConnu->text(), QStringLiteral("125"));
+        // Nor does the job sheet name it.
+        clickTab(w->PageControl, 2);
+        QVERIFY(w->jobSheetReady());
+        QCOMPARE(w->jobSheet().modelFile, QString());
+        QCOMPARE(w->jobSheet().volumeSource, QStringLiteral("Volume connu"));
     }
 
     void badFileLeavesTheEdit_data()
