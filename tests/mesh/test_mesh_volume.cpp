@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -32,6 +34,12 @@ struct MeasureCase
     double volume;
     bool closed;
 };
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const MeasureCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class MeasureTest : public testing::TestWithParam<MeasureCase>
 {

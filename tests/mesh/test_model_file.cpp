@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 
 namespace {
@@ -34,6 +36,12 @@ struct FileCase
     bool closed;
     std::size_t triangles;
 };
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const FileCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class ModelFileTest : public testing::TestWithParam<FileCase>
 {
@@ -115,6 +123,12 @@ struct BadCase
     std::string bytes;
     const char *reason; // nullptr: any reason, so long as the file is refused
 };
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const BadCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class BadFileTest : public testing::TestWithParam<BadCase>
 {

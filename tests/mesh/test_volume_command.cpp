@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +65,12 @@ struct CommandCase
     std::vector<std::string> out; // "@name" likewise, at the start of a line
     std::vector<std::string> err;
 };
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const CommandCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class CommandTest : public testing::TestWithParam<CommandCase>
 {
@@ -154,6 +162,12 @@ struct UsageCase
     int status;
     const char *expected; // a text the output holds (stdout for 0, stderr otherwise)
 };
+
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const UsageCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class UsageTest : public testing::TestWithParam<UsageCase>
 {
