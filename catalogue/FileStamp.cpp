@@ -20,10 +20,20 @@ std::uint64_t loadWord(const unsigned char *bytes)
 
 } // namespace
 
-void ContentHash::mixWord(std::uint64_t word)
+namespace {
+
+std::uint64_t mixLane(std::uint64_t lane, std::uint64_t word)
 {
-    m_state ^= word * 0xBF58476D1CE4E5B9ull;
-    m_state = (m_state << 31 | m_state >> 33) * 0x94D049BB133111EBull;
+    lane ^= word * 0xBF58476D1CE4E5B9ull;
+    return (lane << 31 | lane >> 33) * 0x94D049BB133111EBull;
+}
+
+} // namespace
+
+void ContentHash::mixStep(const unsigned char *bytes)
+{
+    for (int i = 0; i < 4; ++i)
+        m_lanes[i] = mixLane(m_lanes[i], loadWord(bytes + 8 * i));
 }
 
 void ContentHash::update(const void *data, std::size_t size)
@@ -33,13 +43,13 @@ void ContentHash::update(const void *data, std::size_t size)
     while (size > 0 && m_tailSize > 0) {
         m_tail[m_tailSize++] = *bytes++;
         --size;
-        if (m_tailSize == sizeof m_tail) {
-            mixWord(loadWord(m_tail));
+        if (m_tailSize == StepSize) {
+            mixStep(m_tail);
             m_tailSize = 0;
         }
     }
-    for (; size >= 8; bytes += 8, size -= 8)
-        mixWord(loadWord(bytes));
+    for (; size >= StepSize; bytes += StepSize, size -= StepSize)
+        mixStep(bytes);
     for (; size > 0; --size)
         m_tail[m_tailSize++] = *bytes++;
 }
@@ -47,11 +57,12 @@ void ContentHash::update(const void *data, std::size_t size)
 std::uint64_t ContentHash::value() const
 {
     ContentHash last = *this;
-    unsigned char word[8] = {};
-    std::memcpy(word, m_tail, m_tailSize);
-    last.mixWord(loadWord(word));
-    last.mixWord(m_length);
-    std::uint64_t h = last.m_state;
+    unsigned char step[StepSize] = {};
+    std::memcpy(step, m_tail, m_tailSize);
+    last.mixStep(step);
+    std::uint64_t h = m_length;
+    for (const std::uint64_t lane : last.m_lanes)
+        h = mixLane(h, lane);
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 32);
