@@ -15,7 +15,7 @@ PACKAGES=(
 # What tools/startup/measure_startup.sh needs besides the build: an X server, a
 # D-Bus session, and xdotool to see the windows appear.
 MEASURE_PACKAGES=(
-  xvfb xauth dbus-daemon xdotool
+  xvfb dbus-daemon xdotool
 )
 
 as_root() {

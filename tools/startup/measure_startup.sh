@@ -29,8 +29,22 @@ if [ -z "${OVAREL_MEASURE_SESSION:-}" ]; then
   type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
   [ "$type" = Release ] || echo "== Note: $build is a $type build; the figures are for Release."
   cmake --build "$build" -j 2 --target ovarel bare_window >/dev/null
-  OVAREL_MEASURE_SESSION=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    dbus-run-session -- "$0" "$rounds" "$build" "$ovarel"
+  # An X server of its own: Xvfb picks a free display and writes its number to
+  # fd 3. (xvfb-run -a can pick the display of another run starting at the same
+  # moment, whose end then takes the display away in the middle of the measure.)
+  number="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" 2>/dev/null &
+  server=$!
+  trap 'kill "$server" 2>/dev/null || true; rm -f "$number"' EXIT
+  for _ in $(seq 100); do
+    [ -s "$number" ] && break
+    sleep 0.1
+  done
+  [ -s "$number" ] || { echo "measure_startup: Xvfb did not start" >&2; exit 1; }
+  status=0
+  DISPLAY=":$(head -1 "$number")" OVAREL_MEASURE_SESSION=1 \
+    dbus-run-session -- "$0" "$rounds" "$build" "$ovarel" || status=$?
+  exit "$status"
 fi
 
 bare="$build/tools/startup/bare_window"
@@ -43,16 +57,22 @@ trap 'if [ -n "$running" ]; then kill "$running" 2>/dev/null || true; fi; rm -rf
 
 now_us() { echo $(( $(date +%s%N) / 1000 )); }
 
-# Starts one program; sets took (start-up, µs) and peak (VmHWM, KiB).
-measure() {
+# Starts one program; sets took (start-up, µs) and peak (VmHWM, KiB). Returns 2
+# when the program could not reach the X server: on some sandboxed machines the
+# server drops a new connection now and then, before any work is done.
+start_once() {
   local start pid
   start="$(now_us)"
-  "$1" >/dev/null 2>&1 &
+  "$1" >/dev/null 2>"$work/stderr" &
   pid=$!
   running=$pid
   until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
     if ! kill -0 "$pid" 2>/dev/null; then
-      echo "measure_startup: $1 ended before showing a window" >&2
+      wait "$pid" 2>/dev/null || true
+      running=""
+      grep -q 'platform plugin "xcb"' "$work/stderr" && return 2
+      echo "measure_startup: $1 ended before showing a window:" >&2
+      tail -5 "$work/stderr" >&2
       return 1
     fi
     if (( $(now_us) - start > 30000000 )); then
@@ -66,6 +86,21 @@ measure() {
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   running=""
+}
+
+# A start the X server refused is no measure of the program: started again,
+# up to 5 times, and counted.
+refused=0
+measure() {
+  local try status
+  for try in 1 2 3 4 5; do
+    status=0
+    start_once "$1" || status=$?
+    [ "$status" -eq 2 ] || return "$status"
+    refused=$((refused + 1))
+  done
+  echo "measure_startup: the X server refused $1 five times in a row" >&2
+  return 1
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -94,6 +129,7 @@ bt="$(printf '%s\n' "${bare_times[@]}" | median)"
 bm="$(printf '%s\n' "${bare_mems[@]}" | median)"
 ot="$(printf '%s\n' "${ovarel_times[@]}" | median)"
 om="$(printf '%s\n' "${ovarel_mems[@]}" | median)"
+[ "$refused" -eq 0 ] || echo "($refused starts refused by the X server were started again)"
 awk -v bt="$bt" -v bm="$bm" -v ot="$ot" -v om="$om" -v n="$rounds" 'BEGIN {
   printf "medians of %d rounds\n", n
   printf "  bare window: start-up %7.1f ms, peak memory %5.1f MiB\n", bt / 1000, bm / 1024
