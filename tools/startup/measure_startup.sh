@@ -29,9 +29,9 @@ if [ -z "${OVAREL_MEASURE_SESSION:-}" ]; then
   type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
   [ "$type" = Release ] || echo "== Note: $build is a $type build; the figures are for Release."
   cmake --build "$build" -j 2 --target ovarel bare_window >/dev/null
-  # An X server of its own: Xvfb picks a free display and writes its number to
-  # fd 3. (xvfb-run -a can pick the display of another run starting at the same
-  # moment, whose end then takes the display away in the middle of the measure.)
+  # An X server of its own: Xvfb picks a free display itself and writes its
+  # number to fd 3, without the race of xvfb-run -a over the lock files when
+  # other X servers start on the machine at the same moment.
   number="$(mktemp)"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" 2>/dev/null &
   server=$!
