@@ -36,6 +36,11 @@ public:
         return text;
     }
     std::optional<QString> openFileName(const QString &, const QString &) override { return {}; }
+    std::optional<QString> saveFileName(const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    void printPreview(QPrinter &, const std::function<void(QPrinter &)> &) override {}
     std::optional<QColor> chooseColor(const QColor &) override { return {}; }
     int execModal(QDialog &) override { return QDialog::Rejected; }
     void showError(const QString &) override {}
