@@ -12,13 +12,22 @@ PACKAGES=(
   poppler-utils
 )
 
+# What tools/startup/measure_startup.sh needs besides the build: an X server, a
+# D-Bus session, and xdotool to see the windows appear.
+MEASURE_PACKAGES=(
+  xvfb dbus-daemon xdotool
+)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Installs the missing ones among the packages named, or among PACKAGES.
 ensure_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -eq 0 ]; then

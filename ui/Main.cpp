@@ -12,6 +12,7 @@
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "HandlerGuard.h"
+#include "LazyPicture.h"
 #include "ModelReader.h"
 #include "PageControl.h"
 #include "SplashScreen.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -185,11 +185,11 @@ QLabel *autoSizeLabel(QWidget *parent, const char *name, const QString &text, QP
     return label;
 }
 
+// A picture decoded when its page is first shown: at start only one page is.
 QLabel *picture(QWidget *parent, const char *name, const QString &resource, const QRect &geometry,
                 bool stretched)
 {
-    auto *image = named(new QLabel(parent), name);
-    image->setPixmap(QPixmap(resource));
+    auto *image = named(new LazyPicture(resource, parent), name);
     image->setScaledContents(stretched);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     image->setGeometry(geometry);
@@ -536,7 +536,7 @@ void TMainForm::buildResultPage()
 {
     QWidget *page = TabSheetResultat;
 
-    Image2 = picture(page, "Image2", QStringLiteral(":/pictures/logo.jpg"), QRect(8, 272, 249, 169),
+    Image2 = picture(page, "Image2", QStringLiteral(":/pictures/logo.png"), QRect(8, 272, 249, 169),
                      true);
     GroupBoxRecapitulatif = groupBox(page, "GroupBoxRecapitulatif", QStringLiteral("Récapitulatif"),
                                      QRect(8, 8, 377, 249));

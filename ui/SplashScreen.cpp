@@ -1,10 +1,11 @@
 #include "SplashScreen.h"
 
+#include "LazyPicture.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
-#include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -32,13 +33,15 @@ TFormSplashScreen::TFormSplashScreen(QWidget *parent, int interval)
     setPalette(face);
     setAutoFillBackground(true);
 
-    Image1 = new QLabel(this);
+    // The picture is decoded when the splash is shown, not while it waits
+    // hidden; its size comes from the file's header.
+    auto *picture = new LazyPicture(QStringLiteral(":/pictures/splash.jpg"), this);
+    Image1 = picture;
     Image1->setObjectName(QStringLiteral("Image1"));
-    const QPixmap picture(QStringLiteral(":/pictures/splash.jpg"));
-    Image1->setPixmap(picture);
     Image1->setScaledContents(false);
-    Image1->setGeometry(22, 16, picture.isNull() ? 750 : picture.width(),
-                        picture.isNull() ? 550 : picture.height());
+    const QSize size = picture->pictureSize();
+    Image1->setGeometry(22, 16, size.isEmpty() ? 750 : size.width(),
+                        size.isEmpty() ? 550 : size.height());
 
     // The timer runs from the window's creation for the whole run: the splash
     // stays on screen only for what is left of the running period.

@@ -382,41 +382,64 @@ void TestMainWindow::controls()
     QCOMPARE(widget->font().bold(), font.bold);
 }
 
-// The pictures: resource, stretched or at their own size.
+// The pictures: resource, stretched or at their own size. Each is decoded when
+// its page is first shown: not while the window shows another page.
 void TestMainWindow::pictures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("subPage"); // -1: the page has none
     QTest::addColumn<bool>("stretched");
+    QTest::addColumn<bool>("atFileSize"); // the label is the file's size
 
     QTest::newRow("prism") << "ImagePrisme"
-                           << ":/pictures/prisme.jpg" << true;
+                           << ":/pictures/prisme.jpg" << 0 << 0 << true << false;
     QTest::newRow("cylinder") << "ImageCylindre"
-                              << ":/pictures/cylindre.jpg" << true;
+                              << ":/pictures/cylindre.jpg" << 0 << 1 << true << false;
     QTest::newRow("known volume") << "Image3"
-                                  << ":/pictures/volume_connu.jpg" << false;
+                                  << ":/pictures/volume_connu.jpg" << 0 << 2 << false << true;
     QTest::newRow("logo") << "Image2"
-                          << ":/pictures/logo.jpg" << true;
+                          << ":/pictures/logo.png" << 2 << -1 << true << true;
     QTest::newRow("cups") << "Image1"
-                          << ":/pictures/bols.jpg" << false;
+                          << ":/pictures/bols.jpg" << 2 << -1 << false << true;
 }
 
 void TestMainWindow::pictures()
 {
     QFETCH(QString, name);
     QFETCH(QString, resource);
+    QFETCH(int, page);
+    QFETCH(int, subPage);
     QFETCH(bool, stretched);
+    QFETCH(bool, atFileSize);
 
-    MainForm = new TMainForm;
-    auto *image = MainForm->findChild<QLabel *>(name);
+    TMainForm *w = startWindow();
+    auto *image = w->findChild<QLabel *>(name);
     QVERIFY(image);
+    QCOMPARE(image->hasScaledContents(), stretched);
+    // The window starts on the material page: no other page's picture is decoded.
+    QCOMPARE(w->PageControl->activePageIndex(), 1);
+    QVERIFY(!image->isVisible());
+    QVERIFY(image->pixmap().isNull());
+
+    w->PageControl->setActivePageIndex(page);
+    if (subPage >= 0)
+        w->PageControlVolume->setActivePageIndex(subPage);
+    QTRY_VERIFY(image->isVisible());
+
     const QImage expected(resource);
     QVERIFY2(!expected.isNull(), qPrintable(resource));
     const QPixmap shown = image->pixmap();
     QCOMPARE(shown.size(), expected.size());
-    QCOMPARE(image->hasScaledContents(), stretched);
-    if (!stretched) // shown at its own size
+    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32),
+             expected.convertToFormat(QImage::Format_RGB32));
+    if (atFileSize) {
+        // Drawn as stored, pixel for pixel: no scaling on the way to the screen.
         QCOMPARE(image->size(), expected.size());
+        QCOMPARE(image->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                 expected.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 // Start values that the controls table does not cover.

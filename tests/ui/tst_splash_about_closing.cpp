@@ -109,7 +109,13 @@ void TestSplashAboutClosing::splashLayout()
     QCOMPARE(splash.Image1->parentWidget(), &splash);
     QCOMPARE(splash.Image1->geometry(), QRect(22, 16, 750, 550));
     QVERIFY(!splash.Image1->hasScaledContents());
+    // Decoded when the splash is shown, not while it waits hidden.
+    QVERIFY(splash.Image1->pixmap().isNull());
+    splash.show();
     QCOMPARE(splash.Image1->pixmap().size(), QSize(750, 550));
+    QCOMPARE(splash.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+             QImage(QStringLiteral(":/pictures/splash.jpg")).convertToFormat(QImage::Format_RGB32));
+    splash.hide();
 
     // The timer counts from the window's creation, for the whole run.
     QVERIFY(splash.Timer1);

@@ -19,6 +19,7 @@
 #include <QtGui/QRadialGradient>
 #include <QtGui/QTransform>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QLineF>
 #include <QtCore/QString>
@@ -531,7 +532,7 @@ QImage drawKnownVolume()
 
 // ---------------------------------------------------------------------------------------------
 // Logo: a bold blue word mark between two pairs of slanted bars. Drawn at its shown size
-// (249 x 169) and scaled to the file's size.
+// (249 x 169) and scaled to a larger canvas; see storedLogo for the file.
 
 QImage drawLogo()
 {
@@ -1107,6 +1108,20 @@ QImage drawGlyphPdf()
     return image;
 }
 
+// The logo as the result page has always shown it: the drawing through a JPEG of quality
+// `quality`, stretched to the label (249 x 169) by Qt's smooth scaling as QLabel does. Stored
+// at that size in PNG, the label draws those pixels as they are and no larger picture is
+// decoded to be shrunk.
+QImage storedLogo(int quality)
+{
+    QBuffer jpeg;
+    jpeg.open(QIODevice::ReadWrite);
+    drawLogo().convertToFormat(QImage::Format_RGB32).save(&jpeg, "JPEG", quality);
+    QImage decoded;
+    decoded.loadFromData(jpeg.data(), "JPEG");
+    return decoded.scaled(249, 169, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 bool save(const QImage &image, const QDir &dir, const QString &name, int quality = -1)
 {
     const QString path = dir.filePath(name);
@@ -1139,7 +1154,7 @@ int main(int argc, char *argv[])
     ok &= save(drawCylinder().convertToFormat(QImage::Format_RGB32), out, "cylindre.jpg", jpeg);
     ok &= save(drawKnownVolume().convertToFormat(QImage::Format_RGB32), out, "volume_connu.jpg",
                jpeg);
-    ok &= save(drawLogo().convertToFormat(QImage::Format_RGB32), out, "logo.jpg", jpeg);
+    ok &= save(storedLogo(jpeg), out, "logo.png");
     ok &= save(drawCups().convertToFormat(QImage::Format_RGB32), out, "bols.jpg", jpeg);
     ok &= save(drawSplash().convertToFormat(QImage::Format_RGB32), out, "splash.jpg", jpeg);
     ok &= save(drawProgramIcon(), out, "program_icon.png");
