@@ -24,9 +24,18 @@ fs::path folderOf(const fs::path &target)
     return folder.empty() ? fs::path(".") : folder;
 }
 
+// ".<name><suffix>", the names of the files a save keeps beside the catalogue.
+// (Appended piece by piece: GCC 12 warns falsely on "." + std::string.)
+std::string hiddenName(std::string_view name, std::string_view suffix)
+{
+    std::string hidden(".");
+    hidden.append(name).append(suffix);
+    return hidden;
+}
+
 std::string tempPrefixOf(const fs::path &target)
 {
-    return "." + target.filename().string() + ".tmp-";
+    return hiddenName(target.filename().string(), ".tmp-");
 }
 
 bool allDigits(std::string_view s)
@@ -44,7 +53,7 @@ bool allDigits(std::string_view s)
 // 0 when the name is not of that form.
 pid_t writerOfOldTempName(std::string_view name, std::string_view catalogueName)
 {
-    const std::string head = "." + std::string(catalogueName) + ".";
+    const std::string head = hiddenName(catalogueName, ".");
     if (name.size() <= head.size() || name.substr(0, head.size()) != head)
         return 0;
     name.remove_prefix(head.size());
@@ -81,7 +90,7 @@ bool writerIsGone(const fs::path &path)
 
 fs::path lockFileOf(const fs::path &target)
 {
-    return folderOf(target) / ("." + target.filename().string() + ".lock");
+    return folderOf(target) / hiddenName(target.filename().string(), ".lock");
 }
 
 fs::path tempFileNameOf(const fs::path &target, const std::string &uniquePart)

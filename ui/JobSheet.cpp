@@ -273,9 +273,19 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
         y += row(p, left, y, width, QStringLiteral("Origine :"), sheet.volumeSource);
     if (!sheet.modelFile.isEmpty())
         y += row(p, left, y, width, QStringLiteral("Fichier du modèle :"), sheet.modelFile);
-    for (const QString &line : sheet.marginLines)
-        y += paragraph(p, left, y, width, line, sheetFont(11)) + 12;
-    y += row(p, left, y, width, QStringLiteral("Poids à obtenir :"), sheet.weight, true);
+    // With margins the weight to weigh is the last margin line, not the part's own.
+    y += row(p, left, y, width, QStringLiteral("Poids à obtenir :"), sheet.weight,
+             sheet.marginLines.isEmpty());
+    for (qsizetype i = 0; i < sheet.marginLines.size(); ++i) {
+        // "Pièces : 2" stands as a label and its value, like the rows above.
+        const QString &line = sheet.marginLines[i];
+        const qsizetype colon = line.indexOf(QStringLiteral(" : "));
+        const bool last = i == sheet.marginLines.size() - 1;
+        if (colon < 0)
+            y += paragraph(p, left, y, width, line, sheetFont(11)) + 12;
+        else
+            y += row(p, left, y, width, line.left(colon + 2), line.mid(colon + 3), last);
+    }
     y += 30;
 
     // The two bowls, the upper one up on the left and the lower one down on the

@@ -241,12 +241,14 @@ private slots:
         const std::optional<QString> text = pdfText(path);
         QVERIFY(text);
         const QString flat = oneLine(*text);
-        for (const QString &piece :
-             {QStringLiteral("Pièces : 2"), QStringLiteral("Pertes : 8.00 %"),
-              QStringLiteral("Résidu bol supérieur : 12.00 g"), w->LabelRecapMarges->text(),
-              valueOf(w->LabelRecapPoids), w->LabelResSup->text(), w->LabelResInf->text(),
-              oneLine(w->LabelConseil1->text())})
+        for (const QString &piece : {valueOf(w->LabelRecapPoids), w->LabelResSup->text(),
+                                     w->LabelResInf->text(), oneLine(w->LabelConseil1->text())})
             QVERIFY2(flat.contains(piece), qPrintable(piece + "\n---\n" + *text));
+        const QStringList lines = pdfLines(path);
+        for (const QString &line :
+             {QStringLiteral("Pièces : 2"), QStringLiteral("Pertes : 8.00 %"),
+              QStringLiteral("Résidu bol supérieur : 12.00 g"), w->LabelRecapMarges->text()})
+            QVERIFY2(hasLineStartingWith(lines, line), qPrintable(line + "\n---\n" + *text));
         QVERIFY(w->LabelConseil1->text().contains(QStringLiteral("12.00 g")));
     }
 
