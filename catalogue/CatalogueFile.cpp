@@ -1,13 +1,13 @@
 #include "CatalogueFile.h"
 
 #include "CatalogueLock.h"
+#include "FileIo.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <vector>
 
 #include <fcntl.h>
@@ -44,102 +44,9 @@ namespace {
 
 constexpr std::size_t RecordSize = sizeof(TMatiere);
 
-// Closes the descriptor on every path out; close() checks it where it counts.
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    void close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0 && errno != EINTR)
-            throw FileError::fromErrno(errno);
-    }
-
-private:
-    int m_fd;
-};
-
 long systemRead(int fd, void *data, std::size_t size)
 {
     return ::read(fd, data, size);
-}
-
-long systemWrite(int fd, const void *data, std::size_t size)
-{
-    return ::write(fd, data, size);
-}
-
-void writeFully(const WriteStep &write, int fd, const char *data, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        errno = 0;
-        const long w = write(fd, data + done, size - done);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::fromErrno(errno);
-        }
-        if (w == 0)
-            throw FileError(101, "Disk full");
-        done += static_cast<std::size_t>(w);
-    }
-}
-
-// Removes the temporary file unless it was renamed into place.
-class TempFile
-{
-public:
-    TempFile() = default;
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-    ~TempFile()
-    {
-        if (!path.empty())
-            ::unlink(path.c_str());
-    }
-    std::string path;
-};
-
-std::string randomSuffix()
-{
-    static std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string s(8, 'x');
-    for (char &c : s)
-        c = Letters[generator() % (sizeof Letters - 1)];
-    return s;
-}
-
-// A new file beside the target, created with mode 0666 less the umask, as a
-// plain creation of the target would be, and locked for as long as it is open
-// so that no cleaning removes it while it is written; -1 with errno set when it
-// cannot be made.
-int createTempFile(const std::filesystem::path &target, TempFile &temp)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate =
-            tempFileNameOf(target, std::to_string(::getpid()) + "-" + randomSuffix()).string();
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            temp.path = candidate;
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
 }
 
 FileStamp stampOfWritten(int fd, const char *data, std::size_t size)
@@ -178,9 +85,9 @@ std::filesystem::path keepCopy(const std::filesystem::path &folder, const std::s
     const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return {};
-    Fd file(fd);
+    FileDescriptor file(fd);
     try {
-        writeFully(systemWrite, file.get(), bytes.data(), bytes.size());
+        writeFully(file.get(), bytes.data(), bytes.size());
         if (::fsync(file.get()) != 0)
             throw FileError::fromErrno(errno);
         file.close();
@@ -201,21 +108,10 @@ FileStamp writeInPlace(const std::vector<TMatiere> &content, const std::filesyst
     const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw FileError::fromErrno(errno);
-    Fd file(fd);
+    FileDescriptor file(fd);
 
     std::string old;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t r = ::read(file.get(), buffer, sizeof buffer);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::fromErrno(errno);
-        }
-        if (r == 0)
-            break;
-        old.append(buffer, static_cast<std::size_t>(r));
-    }
+    readToEnd(file.get(), [&old](const char *data, std::size_t size) { old.append(data, size); });
     const std::filesystem::path copy = keepCopy(backupFolder, target.filename().string(), old);
 
     const char *data = reinterpret_cast<const char *>(content.data());
@@ -224,14 +120,14 @@ FileStamp writeInPlace(const std::vector<TMatiere> &content, const std::filesyst
     try {
         if (::lseek(file.get(), 0, SEEK_SET) != 0)
             throw FileError::fromErrno(errno);
-        writeFully(write, file.get(), data, size);
+        writeFully(file.get(), data, size, write);
         if (::ftruncate(file.get(), static_cast<off_t>(size)) != 0 || ::fsync(file.get()) != 0)
             throw FileError::fromErrno(errno);
         stamp = stampOfWritten(file.get(), data, size);
     } catch (const FileError &e) {
         try {
             if (::lseek(file.get(), 0, SEEK_SET) == 0) {
-                writeFully(systemWrite, file.get(), old.data(), old.size());
+                writeFully(file.get(), old.data(), old.size());
                 (void)!::ftruncate(file.get(), static_cast<off_t>(old.size()));
                 (void)!::fsync(file.get());
             }
@@ -257,7 +153,7 @@ void syncFolder(const std::filesystem::path &folder)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    Fd dir(fd);
+    FileDescriptor dir(fd);
     if (::fsync(dir.get()) != 0 && errno != EINVAL)
         throw FileError::fromErrno(errno);
 }
@@ -342,7 +238,7 @@ bool readCatalogueFile(const std::filesystem::path &path,
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    Fd file(fd);
+    FileDescriptor file(fd);
     struct stat st
     {
     };
@@ -400,7 +296,7 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
 FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem::path &path,
                              const SaveOptions &options)
 {
-    const WriteStep &write = options.write ? options.write : WriteStep(systemWrite);
+    const WriteStep &write = options.write;
     const std::filesystem::path target = saveTarget(path);
     std::filesystem::path folder = target.parent_path();
     if (folder.empty())
@@ -423,7 +319,7 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
         const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
         if (probe < 0)
             throw FileError::fromErrno(errno);
-        Fd existing(probe);
+        FileDescriptor existing(probe);
         if (::fstat(existing.get(), &old) != 0)
             throw FileError::fromErrno(errno);
         exists = true;
@@ -448,8 +344,8 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
     const std::filesystem::path backupFolder =
         options.backupFolder.empty() ? defaultBackupFolder() : options.backupFolder;
 
-    TempFile temp;
-    const int fd = createTempFile(target, temp);
+    TemporaryFile temp;
+    const int fd = createTemporaryFile(target, temp);
     if (fd < 0) {
         const int error = errno;
         // A folder closed to new files does not stop a save that the file itself
@@ -461,7 +357,7 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
             throw FileError(3, "Invalid filename");
         throw FileError::fromErrno(error);
     }
-    Fd file(fd);
+    FileDescriptor file(fd);
     if (exists) {
         // The owner and group stay, so that the others who shared the file still
         // may write it. Only root may give a file away; a member of the file's
@@ -474,7 +370,7 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
 
     const char *data = reinterpret_cast<const char *>(content.data());
     const std::size_t size = content.size() * RecordSize;
-    writeFully(write, file.get(), data, size);
+    writeFully(file.get(), data, size, write);
     if (::fsync(file.get()) != 0)
         throw FileError::fromErrno(errno);
     const FileStamp stamp = stampOfWritten(file.get(), data, size);

@@ -3,6 +3,7 @@
 // The catalogue file: 784-byte TMatiere records back to back, no header.
 
 #include "FileError.h"
+#include "FileIo.h"
 #include "FileStamp.h"
 #include "Matiere.h"
 
@@ -36,10 +37,6 @@ using ReadStep = std::function<long(int fd, void *data, std::size_t size)>;
 bool readCatalogueFile(const std::filesystem::path &path,
                        const std::function<void(const TMatiere &)> &receiver, const ReadStep &read,
                        FileStamp *stamp = nullptr);
-
-// Writes bytes to an open file descriptor, as POSIX write() does: the count
-// written, or -1 with errno set. Tests put one in that fails part-way.
-using WriteStep = std::function<long(int fd, const void *data, std::size_t size)>;
 
 // The file changed since this program last read or wrote it: another program
 // saved it. Nothing was written.

@@ -1,6 +1,7 @@
 #include "FileStamp.h"
 
 #include "FileError.h"
+#include "FileIo.h"
 
 #include <cerrno>
 #include <cstring>
@@ -82,11 +83,7 @@ std::optional<FileStamp> stampOfFile(const std::filesystem::path &path)
             return std::nullopt;
         throw FileError::fromErrno(errno);
     }
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const FileDescriptor file(fd);
 
     struct stat st
     {
@@ -99,19 +96,10 @@ std::optional<FileStamp> stampOfFile(const std::filesystem::path &path)
     FileStamp stamp;
     stamp.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     ContentHash hash;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t r = ::read(fd, buffer, sizeof buffer);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::fromErrno(errno);
-        }
-        if (r == 0)
-            break;
-        hash.update(buffer, static_cast<std::size_t>(r));
-        stamp.size += static_cast<std::uint64_t>(r);
-    }
+    readToEnd(fd, [&](const char *data, std::size_t size) {
+        hash.update(data, size);
+        stamp.size += size;
+    });
     stamp.hash = hash.value();
     return stamp;
 }

@@ -22,8 +22,8 @@ private:
     static constexpr std::size_t StepSize = 32;
     void mixStep(const unsigned char *bytes);
 
-    std::uint64_t m_lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
-                                0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    std::uint64_t m_lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                0x27D4EB2F165667C5ull};
     std::uint64_t m_length = 0;
     unsigned char m_tail[StepSize] = {};
     std::size_t m_tailSize = 0;

@@ -3,6 +3,7 @@
 #include "CatalogueFile.h"
 #include "CatalogueLock.h"
 #include "FileError.h"
+#include "FileIo.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,86 +17,9 @@
 
 namespace {
 
-// Closes the descriptor on every path out.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// The copy under its temporary name, removed on every path out: once linked into
-// place, the catalogue keeps the data under its own name.
-class TemporaryName
-{
-public:
-    TemporaryName() = default;
-    TemporaryName(const TemporaryName &) = delete;
-    TemporaryName &operator=(const TemporaryName &) = delete;
-    ~TemporaryName()
-    {
-        if (!path.empty())
-            ::unlink(path.c_str());
-    }
-    std::string path;
-};
-
-// A new file beside `catalogue`, named as the temporary files of saves are, mode
-// 0666 less the umask as a plain creation would give. It is locked while it is
-// written: a save that tidies the folder removes it only once its writer is gone
-// (killed), never while the copy is being written.
-int createTemporary(const std::filesystem::path &catalogue, TemporaryName &name)
-{
-    const std::string stem = "starter-" + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate =
-            tempFileNameOf(catalogue, stem + std::to_string(attempt)).string();
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            name.path = candidate;
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
-            return fd;
-        }
-        if (errno != EEXIST)
-            throw FileError::fromErrno(errno);
-    }
-    throw FileError::fromErrno(EEXIST);
-}
-
 void copyAll(int from, int to)
 {
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::fromErrno(errno);
-        }
-        if (got == 0)
-            return;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw FileError::fromErrno(errno);
-            }
-            if (put == 0)
-                throw FileError(101, "Disk full");
-            done += put;
-        }
-    }
+    readToEnd(from, [to](const char *data, std::size_t size) { writeFully(to, data, size); });
 }
 
 // Gives the complete copy its final name without ever replacing what bears it.
@@ -134,15 +58,19 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
     if (errno != ENOENT)
         throw FileError::fromErrno(errno);
 
-    Descriptor in(::open(starter.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor in(::open(starter.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
         if (errno == ENOENT)
             return StarterCopy::NoStarter;
         throw FileError::fromErrno(errno);
     }
 
-    TemporaryName temporary;
-    Descriptor out(createTemporary(catalogue, temporary));
+    // Named as the temporary files of saves are, and locked while written: a
+    // save that tidies the folder removes it only once its writer is gone.
+    TemporaryFile temporary;
+    FileDescriptor out(createTemporaryFile(catalogue, temporary));
+    if (out.get() < 0)
+        throw FileError::fromErrno(errno);
     copyAll(in.get(), out.get());
     if (::fsync(out.get()) != 0)
         throw FileError::fromErrno(errno);
