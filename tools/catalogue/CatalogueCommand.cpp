@@ -2,6 +2,7 @@
 
 #include "CatalogueCsv.h"
 #include "CatalogueFile.h"
+#include "FileIo.h"
 #include "NumberText.h"
 
 #include <cerrno>
@@ -234,32 +235,28 @@ std::optional<std::string> readCsvFile(const std::string &path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileError::fromErrno(errno);
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const FileDescriptor file(fd);
     struct stat st
     {
     };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
         throw FileError::fromErrno(EISDIR);
 
+    // Reading stops as soon as the file is too large: it is never held whole.
+    struct TooLarge
+    {
+    };
     std::string content;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t r = ::read(fd, buffer, sizeof buffer);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::fromErrno(errno);
-        }
-        if (r == 0)
-            return content;
-        content.append(buffer, static_cast<std::size_t>(r));
-        if (content.size() > MaxCsvBytes)
-            return std::nullopt;
+    try {
+        readToEnd(fd, [&content](const char *data, std::size_t size) {
+            content.append(data, size);
+            if (content.size() > MaxCsvBytes)
+                throw TooLarge{};
+        });
+    } catch (const TooLarge &) {
+        return std::nullopt;
     }
+    return content;
 }
 
 int runImport(std::span<const std::string> args, std::ostream &out, std::ostream &err)
