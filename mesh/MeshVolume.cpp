@@ -40,7 +40,7 @@ std::uint64_t hashOf(std::uint64_t x, std::uint64_t y, std::uint64_t z)
 // The place of a point some way ahead is fetched from memory while the current
 // one is looked up. The table is sized for a closed mesh of separate triangles
 // (about a sixth of its points distinct) and grows when needed.
-std::vector<std::uint32_t> distinctPoints(const std::vector<TMeshPoint> &points,
+LargeVector<std::uint32_t> distinctPoints(const LargeVector<TMeshPoint> &points,
                                           std::uint32_t &distinct)
 {
     struct Slot
@@ -48,8 +48,8 @@ std::vector<std::uint32_t> distinctPoints(const std::vector<TMeshPoint> &points,
         std::uint64_t x, y, z;
         std::uint32_t number; // None marks an empty slot
     };
-    std::vector<std::uint32_t> number(points.size());
-    std::vector<Slot> table(std::bit_ceil(std::max<std::size_t>(16, points.size() / 3)),
+    LargeVector<std::uint32_t> number(points.size());
+    LargeVector<Slot> table(std::bit_ceil(std::max<std::size_t>(16, points.size() / 3)),
                             Slot{0, 0, 0, None});
     std::size_t mask = table.size() - 1;
     auto insert = [&](std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint64_t hash,
@@ -89,7 +89,7 @@ std::vector<std::uint32_t> distinctPoints(const std::vector<TMeshPoint> &points,
             continue;
         // Kept at most half full.
         if (std::size_t{++distinct} * 2 > table.size()) {
-            std::vector<Slot> old(table.size() * 2, Slot{0, 0, 0, None});
+            LargeVector<Slot> old(table.size() * 2, Slot{0, 0, 0, None});
             old.swap(table);
             mask = table.size() - 1;
             for (const Slot &s : old)
@@ -104,12 +104,12 @@ std::vector<std::uint32_t> distinctPoints(const std::vector<TMeshPoint> &points,
 // merging) is shared by exactly two of them. The edges are laid out by their
 // lower corner, as a count and a fill over the corners, then each corner's few
 // upper ones sorted: two passes over memory where a sort of all edges takes many.
-bool everyEdgeTwice(const std::vector<std::uint32_t> &corners, std::size_t triangles,
-                    const std::vector<std::uint32_t> &merged, std::uint32_t distinct)
+bool everyEdgeTwice(const LargeVector<std::uint32_t> &corners, std::size_t triangles,
+                    const LargeVector<std::uint32_t> &merged, std::uint32_t distinct)
 {
     // start[v + 1] counts the edges whose lower corner is v, then start[v] is
     // where they begin.
-    std::vector<std::size_t> start(std::size_t{distinct} + 1, 0);
+    LargeVector<std::size_t> start(std::size_t{distinct} + 1, 0);
     auto eachEdge = [&](auto &&edge) {
         for (std::size_t t = 0; t < triangles; ++t) {
             const std::uint32_t a = merged[corners[3 * t]], b = merged[corners[3 * t + 1]],
@@ -127,7 +127,7 @@ bool everyEdgeTwice(const std::vector<std::uint32_t> &corners, std::size_t trian
     const std::size_t edges = start.back();
     if (edges == 0)
         return false;
-    std::vector<std::uint32_t> upper(edges);
+    LargeVector<std::uint32_t> upper(edges);
     // Filling moves each start to the end of its corner's edges, that is the
     // start of the next corner's.
     eachEdge([&](std::uint32_t low, std::uint32_t high) { upper[start[low]++] = high; });
@@ -156,8 +156,8 @@ bool everyEdgeTwice(const std::vector<std::uint32_t> &corners, std::size_t trian
 TMeshMeasure measureMesh(const TMesh &mesh)
 {
     TMeshMeasure result;
-    const std::vector<TMeshPoint> &points = mesh.Points;
-    const std::vector<std::uint32_t> &corners = mesh.Corners;
+    const auto &points = mesh.Points;
+    const auto &corners = mesh.Corners;
     if (points.size() >= None)
         throw std::out_of_range("too many points");
     for (std::uint32_t c : corners)
@@ -190,7 +190,7 @@ TMeshMeasure measureMesh(const TMesh &mesh)
     result.Volume = std::abs(sixTimes) / 6;
 
     std::uint32_t distinct = 0;
-    const std::vector<std::uint32_t> merged = distinctPoints(points, distinct);
+    const LargeVector<std::uint32_t> merged = distinctPoints(points, distinct);
     result.Closed = everyEdgeTwice(corners, result.Triangles, merged, distinct);
     return result;
 }
