@@ -36,10 +36,7 @@ template <typename T> struct LargeAllocator
     }
     void deallocate(T *p, std::size_t n) noexcept { largeblock::release(p, n * sizeof(T)); }
 
-    template <typename U> bool operator==(const LargeAllocator<U> &) const noexcept
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const LargeAllocator<U> &) const noexcept { return true; }
 };
 
 template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;

@@ -344,8 +344,8 @@ void addStlTriangles(const unsigned char *bytes, std::size_t count, double scale
         for (int c = 0; c < 9; c += 3) {
             if (!std::isfinite(v[c]) || !std::isfinite(v[c + 1]) || !std::isfinite(v[c + 2]))
                 throw MeshError(meshmsg::Unrecognised);
-            out.Points.push_back({double{v[c]} * scale, double{v[c + 1]} * scale,
-                                  double{v[c + 2]} * scale});
+            out.Points.push_back(
+                {double{v[c]} * scale, double{v[c + 1]} * scale, double{v[c + 2]} * scale});
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -89,6 +90,12 @@ struct StlCase
     std::string bytes;
 };
 
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const StlCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class BinaryStlTest : public testing::TestWithParam<std::tuple<StlCase, TModelUnit>>
 {
 };
@@ -120,7 +127,8 @@ TEST_P(BinaryStlTest, ReadsTheSamePointsAsAssimp)
     ASSERT_EQ(mesh->Corners.size(), expected->size());
     for (std::size_t i = 0; i < expected->size(); ++i) {
         const TMeshPoint &p = mesh->Points[i], &q = (*expected)[i];
-        EXPECT_TRUE(sameBits(p.X, q.X) && sameBits(p.Y, q.Y) && sameBits(p.Z, q.Z)) << "point " << i;
+        EXPECT_TRUE(sameBits(p.X, q.X) && sameBits(p.Y, q.Y) && sameBits(p.Z, q.Z))
+            << "point " << i;
         EXPECT_EQ(mesh->Corners[i], i);
     }
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <tuple>
 
@@ -162,6 +163,12 @@ struct LargeCase
     std::function<TMesh()> make;
 };
 
+// Test names stay short: the row is named, not dumped.
+void PrintTo(const LargeCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class LargeMeshTest : public testing::TestWithParam<LargeCase>
 {
 };
@@ -201,9 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LargeAllocator, BlocksAroundTheThresholdHoldTheirBytes)
 {
     LargeAllocator<unsigned char> allocator;
-    for (std::size_t size :
-         {std::size_t{1}, largeblock::Threshold - 1, largeblock::Threshold,
-          largeblock::Threshold + 1, 3 * largeblock::Threshold + 12345}) {
+    for (std::size_t size : {std::size_t{1}, largeblock::Threshold - 1, largeblock::Threshold,
+                             largeblock::Threshold + 1, 3 * largeblock::Threshold + 12345}) {
         unsigned char *block = allocator.allocate(size);
         ASSERT_NE(block, nullptr) << size;
         if (size >= largeblock::Threshold) {
