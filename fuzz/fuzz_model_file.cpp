@@ -1,5 +1,6 @@
 // Any bytes as model data; the first byte chooses what reads the rest:
-//   0: an STL file, read through Assimp and measured;
+//   0: an STL file, read and measured (binary by the program's own reader, told
+//      by its size whatever its header says; ASCII through Assimp);
 //   1: a 3MF package, for its unit (the program's own part of 3MF reading);
 //   2: raw points and corners, measured.
 // What cannot be read is refused with a MeshError, never a crash; what is read

@@ -18,13 +18,18 @@ std::uint64_t bitsOf(double v)
     return std::bit_cast<std::uint64_t>(v);
 }
 
-std::uint64_t mix(std::uint64_t h)
+// The place of a position in the table. The bits of a point read from a float
+// file end in 29 zeros: each coordinate is multiplied by an odd constant, which
+// carries its bits upwards, and the results are turned so that those upper bits
+// reach the low ones that pick the place.
+std::uint64_t hashOf(std::uint64_t x, std::uint64_t y, std::uint64_t z)
 {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb53fe1a85ec9ULL;
-    h ^= h >> 33;
+    std::uint64_t h = x * 0x9E3779B97F4A7C15ULL;
+    h ^= std::rotl(y * 0xC2B2AE3D27D4EB4FULL, 21);
+    h ^= std::rotl(z * 0x165667B19E3779F9ULL, 42);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ULL;
+    h ^= h >> 32;
     return h;
 }
 
@@ -32,8 +37,10 @@ std::uint64_t mix(std::uint64_t h)
 // many there are. An open-addressing table that holds each position's bits
 // itself, so that a look-up touches one place in memory: a model of a million
 // triangles has three million corners to merge, most of them six times over.
-// The table is sized for the distinct ones and grows when needed.
-std::vector<std::uint32_t> distinctPoints(const std::vector<TMeshPoint> &points,
+// The place of a point some way ahead is fetched from memory while the current
+// one is looked up. The table is sized for a closed mesh of separate triangles
+// (about a sixth of its points distinct) and grows when needed.
+LargeVector<std::uint32_t> distinctPoints(const LargeVector<TMeshPoint> &points,
                                           std::uint32_t &distinct)
 {
     struct Slot
@@ -41,12 +48,13 @@ std::vector<std::uint32_t> distinctPoints(const std::vector<TMeshPoint> &points,
         std::uint64_t x, y, z;
         std::uint32_t number; // None marks an empty slot
     };
-    std::vector<std::uint32_t> number(points.size());
-    std::vector<Slot> table(std::bit_ceil(std::max<std::size_t>(16, points.size() / 2)),
+    LargeVector<std::uint32_t> number(points.size());
+    LargeVector<Slot> table(std::bit_ceil(std::max<std::size_t>(16, points.size() / 3)),
                             Slot{0, 0, 0, None});
     std::size_t mask = table.size() - 1;
-    auto insert = [&](std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint32_t n) {
-        for (std::size_t slot = mix(x ^ mix(y ^ mix(z))) & mask;; slot = (slot + 1) & mask) {
+    auto insert = [&](std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint64_t hash,
+                      std::uint32_t n) {
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             Slot &s = table[slot];
             if (s.number == None) {
                 s = {x, y, z, n};
@@ -56,49 +64,91 @@ std::vector<std::uint32_t> distinctPoints(const std::vector<TMeshPoint> &points,
                 return s.number;
         }
     };
+    constexpr std::size_t Ahead = 16; // a power of two
+    struct Key
+    {
+        std::uint64_t x, y, z, hash;
+    };
+    Key ahead[Ahead];
+    auto keyOf = [&](std::size_t i) {
+        const TMeshPoint &p = points[i];
+        const std::uint64_t x = bitsOf(p.X), y = bitsOf(p.Y), z = bitsOf(p.Z);
+        const std::uint64_t hash = hashOf(x, y, z);
+        __builtin_prefetch(&table[hash & mask]);
+        ahead[i & (Ahead - 1)] = {x, y, z, hash};
+    };
+    for (std::size_t i = 0; i < std::min(Ahead, points.size()); ++i)
+        keyOf(i);
     distinct = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const TMeshPoint &p = points[i];
-        number[i] = insert(bitsOf(p.X), bitsOf(p.Y), bitsOf(p.Z), distinct);
+        const Key k = ahead[i & (Ahead - 1)];
+        if (i + Ahead < points.size())
+            keyOf(i + Ahead);
+        number[i] = insert(k.x, k.y, k.z, k.hash, distinct);
         if (number[i] != distinct)
             continue;
         // Kept at most half full.
         if (std::size_t{++distinct} * 2 > table.size()) {
-            std::vector<Slot> old(table.size() * 2, Slot{0, 0, 0, None});
+            LargeVector<Slot> old(table.size() * 2, Slot{0, 0, 0, None});
             old.swap(table);
             mask = table.size() - 1;
             for (const Slot &s : old)
                 if (s.number != None)
-                    insert(s.x, s.y, s.z, s.number);
+                    insert(s.x, s.y, s.z, hashOf(s.x, s.y, s.z), s.number);
         }
     }
     return number;
 }
 
-// Sorts by the low `bits` bits, thirteen at a time; a pass where every key has the
-// same digit is skipped.
-void radixSort(std::vector<std::uint64_t> &keys, int bits)
+// Whether every edge of the triangles with three distinct corners (after
+// merging) is shared by exactly two of them. The edges are laid out by their
+// lower corner, as a count and a fill over the corners, then each corner's few
+// upper ones sorted: two passes over memory where a sort of all edges takes many.
+bool everyEdgeTwice(const LargeVector<std::uint32_t> &corners, std::size_t triangles,
+                    const LargeVector<std::uint32_t> &merged, std::uint32_t distinct)
 {
-    constexpr int Digit = 13;
-    constexpr std::size_t Buckets = std::size_t{1} << Digit;
-    std::vector<std::uint64_t> other(keys.size());
-    std::vector<std::size_t> count(Buckets);
-    for (int shift = 0; shift < bits; shift += Digit) {
-        std::fill(count.begin(), count.end(), 0);
-        for (std::uint64_t k : keys)
-            ++count[(k >> shift) & (Buckets - 1)];
-        if (std::find(count.begin(), count.end(), keys.size()) != count.end())
-            continue;
-        std::size_t sum = 0;
-        for (std::size_t &c : count) {
-            const std::size_t n = c;
-            c = sum;
-            sum += n;
+    // start[v + 1] counts the edges whose lower corner is v, then start[v] is
+    // where they begin.
+    LargeVector<std::size_t> start(std::size_t{distinct} + 1, 0);
+    auto eachEdge = [&](auto &&edge) {
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const std::uint32_t a = merged[corners[3 * t]], b = merged[corners[3 * t + 1]],
+                                c = merged[corners[3 * t + 2]];
+            if (a == b || b == c || a == c)
+                continue;
+            edge(std::min(a, b), std::max(a, b));
+            edge(std::min(b, c), std::max(b, c));
+            edge(std::min(a, c), std::max(a, c));
         }
-        for (std::uint64_t k : keys)
-            other[count[(k >> shift) & (Buckets - 1)]++] = k;
-        keys.swap(other);
+    };
+    eachEdge([&](std::uint32_t low, std::uint32_t) { ++start[low + 1]; });
+    for (std::size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    const std::size_t edges = start.back();
+    if (edges == 0)
+        return false;
+    LargeVector<std::uint32_t> upper(edges);
+    // Filling moves each start to the end of its corner's edges, that is the
+    // start of the next corner's.
+    eachEdge([&](std::uint32_t low, std::uint32_t high) { upper[start[low]++] = high; });
+    std::size_t begin = 0;
+    for (std::uint32_t v = 0; v < distinct; ++v) {
+        const auto first = upper.begin() + begin, last = upper.begin() + start[v];
+        begin = start[v];
+        if ((last - first) % 2 != 0)
+            return false;
+        if (last - first > 16) {
+            std::sort(first, last);
+        } else {
+            for (auto i = first + 1; i < last; ++i)
+                for (auto j = i; j > first && *(j - 1) > *j; --j)
+                    std::iter_swap(j - 1, j);
+        }
+        for (auto i = first; i < last; i += 2)
+            if (*i != *(i + 1) || (i + 2 < last && *(i + 2) == *i))
+                return false;
     }
+    return true;
 }
 
 } // namespace
@@ -106,8 +156,8 @@ void radixSort(std::vector<std::uint64_t> &keys, int bits)
 TMeshMeasure measureMesh(const TMesh &mesh)
 {
     TMeshMeasure result;
-    const std::vector<TMeshPoint> &points = mesh.Points;
-    const std::vector<std::uint32_t> &corners = mesh.Corners;
+    const auto &points = mesh.Points;
+    const auto &corners = mesh.Corners;
     if (points.size() >= None)
         throw std::out_of_range("too many points");
     for (std::uint32_t c : corners)
@@ -139,32 +189,8 @@ TMeshMeasure measureMesh(const TMesh &mesh)
     }
     result.Volume = std::abs(sixTimes) / 6;
 
-    // Each undirected edge of a triangle with three distinct corners, as one
-    // key; a closed mesh has every key exactly twice.
     std::uint32_t distinct = 0;
-    const std::vector<std::uint32_t> merged = distinctPoints(points, distinct);
-    const int bits = std::bit_width(distinct);
-    std::vector<std::uint64_t> edges;
-    edges.reserve(result.Triangles * 3);
-    for (std::size_t t = 0; t < result.Triangles; ++t) {
-        const std::uint32_t v[3] = {merged[corners[3 * t]], merged[corners[3 * t + 1]],
-                                    merged[corners[3 * t + 2]]};
-        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
-            continue;
-        for (int e = 0; e < 3; ++e) {
-            const std::uint64_t a = v[e], b = v[(e + 1) % 3];
-            edges.push_back(a < b ? (a << bits) | b : (b << bits) | a);
-        }
-    }
-    if (edges.empty())
-        return result;
-    radixSort(edges, 2 * bits);
-    result.Closed = true;
-    for (std::size_t i = 0; i < edges.size(); i += 2)
-        if (i + 1 >= edges.size() || edges[i] != edges[i + 1] ||
-            (i + 2 < edges.size() && edges[i + 2] == edges[i])) {
-            result.Closed = false;
-            break;
-        }
+    const LargeVector<std::uint32_t> merged = distinctPoints(points, distinct);
+    result.Closed = everyEdgeTwice(corners, result.Triangles, merged, distinct);
     return result;
 }

@@ -3,9 +3,10 @@
 // The volume that a triangle mesh encloses, its triangle count and whether it
 // is closed. No file and no window here: the model reader hands the triangles.
 
+#include "LargeAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 struct TMeshPoint
 {
@@ -24,8 +25,8 @@ struct TMeshMeasure
 // A mesh as a list of points and three corner indices per triangle.
 struct TMesh
 {
-    std::vector<TMeshPoint> Points;
-    std::vector<std::uint32_t> Corners;
+    LargeVector<TMeshPoint> Points;
+    LargeVector<std::uint32_t> Corners;
 };
 
 // The sum of the signed tetrahedra of the triangles, taken about the centre of

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string_view>
 
@@ -310,6 +311,87 @@ TMesh meshOf(const aiScene *scene, double scale)
     return out;
 }
 
+// ---- Binary STL, read here rather than through Assimp ----
+
+// A binary STL is an 80-byte header, the triangle count, then 50 bytes per
+// triangle: the normal and the three corners as 32-bit floats, and two attribute
+// bytes. It is told from an ASCII file by its size alone, as many programs start
+// a binary header with "solid". Its million triangles read here several times
+// faster than through Assimp's scene, and give the same points: each triangle
+// with its own three corners, in the file's order.
+constexpr std::size_t StlHeader = 84;
+constexpr std::size_t StlTriangle = 50;
+
+std::uint32_t stlCount(const unsigned char *header)
+{
+    std::uint32_t count = 0;
+    std::memcpy(&count, header + 80, sizeof count);
+    return count;
+}
+
+// Counted in 64 bits: a count whose 50 bytes a triangle wrap past 32 bits is no match.
+bool isBinaryStl(const unsigned char *header, std::uintmax_t size)
+{
+    return size >= StlHeader && size == StlHeader + StlTriangle * std::uintmax_t{stlCount(header)};
+}
+
+// Appends the corners of `count` triangles held at `bytes`.
+void addStlTriangles(const unsigned char *bytes, std::size_t count, double scale, TMesh &out)
+{
+    for (std::size_t t = 0; t < count; ++t) {
+        float v[9];
+        std::memcpy(v, bytes + t * StlTriangle + 12, sizeof v);
+        for (int c = 0; c < 9; c += 3) {
+            if (!std::isfinite(v[c]) || !std::isfinite(v[c + 1]) || !std::isfinite(v[c + 2]))
+                throw MeshError(meshmsg::Unrecognised);
+            out.Points.push_back(
+                {double{v[c]} * scale, double{v[c + 1]} * scale, double{v[c + 2]} * scale});
+        }
+    }
+}
+
+// An empty mesh sized for `count` triangles, whose corners are the points in order.
+TMesh stlMesh(std::uint32_t count)
+{
+    // A file without a triangle is no model; Assimp refuses it too.
+    if (count == 0)
+        throw MeshError(meshmsg::Unrecognised);
+    if (std::uint64_t{count} * 3 >= std::numeric_limits<std::uint32_t>::max())
+        throw MeshError(meshmsg::TooLarge);
+    TMesh out;
+    out.Points.reserve(std::size_t{count} * 3);
+    out.Corners.resize(std::size_t{count} * 3);
+    std::iota(out.Corners.begin(), out.Corners.end(), std::uint32_t{0});
+    return out;
+}
+
+TMesh readBinaryStl(const unsigned char *bytes, double scale)
+{
+    const std::uint32_t count = stlCount(bytes);
+    TMesh out = stlMesh(count);
+    addStlTriangles(bytes + StlHeader, count, scale, out);
+    return out;
+}
+
+// The file is read a slice at a time, so that its bytes and its points are
+// never both held whole.
+TMesh readBinaryStl(std::istream &in, const unsigned char *header, double scale)
+{
+    const std::uint32_t count = stlCount(header);
+    TMesh out = stlMesh(count);
+    constexpr std::size_t Slice = 1 << 14;
+    std::vector<unsigned char> buffer(Slice * StlTriangle);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min<std::size_t>(Slice, count - done);
+        if (!in.read(reinterpret_cast<char *>(buffer.data()),
+                     static_cast<std::streamsize>(n * StlTriangle)))
+            throw MeshError(meshmsg::Unreadable); // cut short while read
+        addStlTriangles(buffer.data(), n, scale, out);
+        done += n;
+    }
+    return out;
+}
+
 // Triangulated; nothing else, so that the file's own corners are measured.
 constexpr unsigned ImportSteps = aiProcess_Triangulate;
 
@@ -345,15 +427,21 @@ TMesh readModelFile(const std::string &path, TModelUnit unit)
     if (size == 0)
         throw MeshError(meshmsg::Empty);
     double scale = unitlessScale(unit);
+    if (ext == "stl") {
+        unsigned char header[StlHeader];
+        if (size >= StlHeader && in.read(reinterpret_cast<char *>(header), sizeof header) &&
+            isBinaryStl(header, size))
+            return readBinaryStl(in, header, scale);
+        in.clear(); // an ASCII file, or one that is no STL: Assimp reads or refuses it
+    }
     if (ext == "3mf") {
         // Only a 3MF package is read here, for its unit; Assimp reads the file itself.
         const std::string bytes{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
         scale = threeMfScale(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
     }
-    // Assimp's STL reader takes a "solid" header for ASCII unless the file's size
-    // is exactly that of the binary triangles it announces, which holds for the
-    // binary files that many programs write with such a header.
+    // Assimp's STL reader also takes a "solid" header for ASCII unless the file's
+    // size is exactly that of the binary triangles it announces.
     Assimp::Importer importer; // owns the scene
     return meshOf(importer.ReadFile(path, ImportSteps), scale);
 }
@@ -370,6 +458,8 @@ TMesh readModelBytes(const void *data, std::size_t size, const std::string &exte
         throw MeshError(meshmsg::Empty);
     const auto *bytes = static_cast<const unsigned char *>(data);
     const double scale = ext == "3mf" ? threeMfScale(bytes, size) : unitlessScale(unit);
+    if (ext == "stl" && isBinaryStl(bytes, size))
+        return readBinaryStl(bytes, scale);
     Assimp::Importer importer;
     return meshOf(importer.ReadFileFromMemory(data, size, ImportSteps, ext.c_str()), scale);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Reads a 3-D model file (STL in ASCII or binary, 3MF, OBJ, PLY) with Assimp and
-// measures the mesh it holds, in millimetres.
+// Reads a 3-D model file (STL in ASCII or binary, 3MF, OBJ, PLY) and measures the
+// mesh it holds, in millimetres. A binary STL is read here; the others with Assimp.
 
 #include "MeshVolume.h"
 

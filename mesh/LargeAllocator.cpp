@@ -1,0 +1,59 @@
+#include "LargeAllocator.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace largeblock {
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{1} << 21;
+
+std::size_t mappedSize(std::size_t bytes)
+{
+    return (bytes + HugePage - 1) & ~(HugePage - 1);
+}
+
+} // namespace
+
+void *allocate(std::size_t bytes)
+{
+    if (bytes < Threshold) {
+        if (void *p = std::malloc(bytes == 0 ? 1 : bytes))
+            return p;
+        throw std::bad_alloc();
+    }
+    if (bytes > std::size_t(-1) / 2)
+        throw std::bad_alloc();
+    // Mapped with a huge page to spare, then trimmed to a 2 MiB boundary.
+    const std::size_t size = mappedSize(bytes);
+    void *mapped = ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + HugePage - 1) & ~(std::uintptr_t{HugePage} - 1);
+    if (aligned != start)
+        ::munmap(mapped, aligned - start);
+    const std::uintptr_t end = start + size + HugePage;
+    if (end != aligned + size)
+        ::munmap(reinterpret_cast<void *>(aligned + size), end - (aligned + size));
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE); // a hint only
+#endif
+    return reinterpret_cast<void *>(aligned);
+}
+
+void release(void *block, std::size_t bytes) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (bytes < Threshold)
+        std::free(block);
+    else
+        ::munmap(block, mappedSize(bytes));
+}
+
+} // namespace largeblock
