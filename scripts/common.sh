@@ -8,7 +8,7 @@ PACKAGES=(
   libassimp-dev
   fonts-urw-base35 fonts-liberation fonts-blankenburg
   xvfb xauth
-  desktop-file-utils appstream lintian
+  desktop-file-utils appstream lintian file
   poppler-utils
 )
 
