@@ -3,7 +3,7 @@
 
 PACKAGES=(
   build-essential cmake
-  qt6-base-dev qt6-qpa-plugins qt6-base-private-dev
+  qt6-base-dev qt6-qpa-plugins qt6-base-private-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev
   libassimp-dev
   fonts-urw-base35 fonts-liberation fonts-blankenburg

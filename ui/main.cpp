@@ -46,7 +46,9 @@ int main(int argc, char *argv[])
     if (answered(readStartOptions(argumentsOf(argc, argv), false), exitCode))
         return exitCode;
 
+    FontConfigurationWarmer fontConfiguration;
     QApplication app(argc, argv);
+    fontConfiguration.join();
     // Ties the windows to the installed desktop entry (its icon, on Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral(OVAREL_APP_ID));
     installFontSubstitutes();

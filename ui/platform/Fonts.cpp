@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 void installFontSubstitutes()
 {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -20,4 +22,20 @@ QFont makeFont(const QString &face, int pixelSize, bool bold)
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+FontConfigurationWarmer::FontConfigurationWarmer()
+    : m_thread([] {
+          // Fontconfig is thread-safe; Qt later finds it loaded and its font
+          // list in memory.
+          if (FcInit() == FcTrue)
+              FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
+      })
+{
+}
+
+void FontConfigurationWarmer::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
