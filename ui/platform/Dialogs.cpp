@@ -260,6 +260,22 @@ QString withDefaultSuffix(const QString &fileName, const QString &defaultSuffix)
     return name + suffix;
 }
 
+namespace {
+
+// Runs a file dialog: the file chosen, with the default suffix where it has
+// none, or nothing when the dialog was cancelled.
+std::optional<QString> chosenFile(QFileDialog &dialog, const QString &defaultSuffix)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().first();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return withDefaultSuffix(chosen, defaultSuffix);
+}
+
+} // namespace
+
 // --- QtDialogs ----------------------------------------------------------------
 
 MsgButton QtDialogs::messageDlg(const QString &text, MsgKind kind, MsgButtons buttons)
@@ -283,12 +299,7 @@ std::optional<QString> QtDialogs::openFileName(const QString &filter, const QStr
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(defaultSuffix); // QFileDialog drops a leading "." itself
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const QString chosen = dialog.selectedFiles().first();
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return withDefaultSuffix(chosen, defaultSuffix);
+    return chosenFile(dialog, defaultSuffix);
 }
 
 std::optional<QString> QtDialogs::saveFileName(const QString &filter, const QString &defaultSuffix,
@@ -305,12 +316,7 @@ std::optional<QString> QtDialogs::saveFileName(const QString &filter, const QStr
     const QFileInfo start(suggested);
     dialog.setDirectory(start.absolutePath());
     dialog.selectFile(start.fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const QString chosen = dialog.selectedFiles().first();
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return withDefaultSuffix(chosen, defaultSuffix);
+    return chosenFile(dialog, defaultSuffix);
 }
 
 void QtDialogs::printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
