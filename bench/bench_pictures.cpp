@@ -1,6 +1,7 @@
 // What the window's pictures cost: building the window (no picture is decoded
-// then), and the first and later visits of each volume sub-page, where its
-// picture is decoded and, for the two drawings, stretched to the sub-page.
+// then), the first and later visits of each volume sub-page, where its
+// picture is decoded and, for the two drawings, stretched to the sub-page, and
+// a paint of the splash, whose picture is decoded at each paint.
 // Goal on the workshop's machine: a first visit within 20 ms.
 //
 // Runs the real window on Qt's offscreen platform, in a temporary folder that
@@ -9,11 +10,13 @@
 #include "Dialogs.h"
 #include "Main.h"
 #include "PageControl.h"
+#include "SplashScreen.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPixmapCache>
 #include <QTemporaryDir>
 
@@ -118,6 +121,19 @@ void BM_LaterVisitOfSubPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LaterVisitOfSubPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// One paint of the whole splash window. Its picture is decoded from the file,
+// band by band, at each paint: the splash holds no decoded copy.
+void BM_PaintSplash(benchmark::State &state)
+{
+    TFormSplashScreen splash;
+    QImage target(splash.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        splash.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_PaintSplash)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "About.h"
 
 #include "Fonts.h"
+#include "PictureFile.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -59,7 +60,8 @@ TAboutBox::TAboutBox(QWidget *parent)
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(8, 8, 65, 57);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/pictures/program_icon.png")));
+    ProgramIcon->setPixmap(
+        QPixmap::fromImage(readPicture(QStringLiteral(":/pictures/program_icon.png"))));
     ProgramIcon->setScaledContents(true);
 
     ProductName = makeLabel(Panel1, "ProductName", QStringLiteral("Product Name"));

@@ -15,6 +15,7 @@
 #include "LazyPicture.h"
 #include "ModelReader.h"
 #include "PageControl.h"
+#include "PictureFile.h"
 #include "SplashScreen.h"
 
 #include <QAbstractItemView>
@@ -270,7 +271,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/ovarel.png")));
+    setWindowIcon(pictureIcon(QStringLiteral(":/pictures/ovarel.png")));
     setFont(windowFont());
     resize(792, 566);
 
@@ -545,19 +546,19 @@ void TMainForm::buildResultPage()
     GroupBoxConseil =
         groupBox(page, "GroupBoxConseil", QStringLiteral("Rappels"), QRect(400, 208, 369, 281));
     BitBtn1 = button(page, "BitBtn1", QStringLiteral("&À Propos"), QRect(432, 496, 115, 25));
-    BitBtn1->setIcon(QIcon(QStringLiteral(":/pictures/glyph_about.png")));
+    BitBtn1->setIcon(pictureIcon(QStringLiteral(":/pictures/glyph_about.png")));
     BitBtn2 = button(page, "BitBtn2", QStringLiteral("&Quitter"), QRect(672, 496, 97, 25));
-    BitBtn2->setIcon(QIcon(QStringLiteral(":/pictures/glyph_quit.png")));
+    BitBtn2->setIcon(pictureIcon(QStringLiteral(":/pictures/glyph_quit.png")));
     // The job sheet, in the free space between the two: printed through the
     // preview, or saved as a PDF.
     // The space holds them only in the window's smaller type.
     BitBtnImprimer =
         button(page, "BitBtnImprimer", QStringLiteral("&Imprimer…"), QRect(553, 496, 84, 25));
     BitBtnImprimer->setFont(smallBoldFont());
-    BitBtnImprimer->setIcon(QIcon(QStringLiteral(":/pictures/glyph_print.png")));
+    BitBtnImprimer->setIcon(pictureIcon(QStringLiteral(":/pictures/glyph_print.png")));
     BitBtnImprimer->setToolTip(QStringLiteral("Aperçu et impression de la fiche de coulée"));
     BitBtnExporterPdf = button(page, "BitBtnExporterPdf", QString(), QRect(642, 496, 25, 25));
-    BitBtnExporterPdf->setIcon(QIcon(QStringLiteral(":/pictures/glyph_pdf.png")));
+    BitBtnExporterPdf->setIcon(pictureIcon(QStringLiteral(":/pictures/glyph_pdf.png")));
     BitBtnExporterPdf->setToolTip(QStringLiteral("Exporter en PDF…"));
     BitBtnExporterPdf->setAccessibleName(QStringLiteral("Exporter en PDF…"));
     // Until the page is filled there is no result to print.

@@ -1,6 +1,6 @@
 #include "SplashScreen.h"
 
-#include "LazyPicture.h"
+#include "StreamedPicture.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -33,15 +33,12 @@ TFormSplashScreen::TFormSplashScreen(QWidget *parent, int interval)
     setPalette(face);
     setAutoFillBackground(true);
 
-    // The picture is decoded when the splash is shown, not while it waits
-    // hidden; its size comes from the file's header.
-    auto *picture = new LazyPicture(QStringLiteral(":/pictures/splash.jpg"), this);
-    Image1 = picture;
+    // Painted straight from its file each time the splash is drawn: nothing
+    // decoded waits while the splash is hidden, nor stays after it closes.
+    Image1 = new StreamedPicture(QStringLiteral(":/pictures/splash.jpg"), this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(false);
-    const QSize size = picture->pictureSize();
-    Image1->setGeometry(22, 16, size.isEmpty() ? 750 : size.width(),
-                        size.isEmpty() ? 550 : size.height());
+    Image1->setGeometry(22, 16, 750, 550);
 
     // The timer runs from the window's creation for the whole run: the splash
     // stays on screen only for what is left of the running period.

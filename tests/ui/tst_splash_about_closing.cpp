@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "MainFixture.h"
 #include "SplashScreen.h"
+#include "StreamedPicture.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -109,11 +110,15 @@ void TestSplashAboutClosing::splashLayout()
     QCOMPARE(splash.Image1->parentWidget(), &splash);
     QCOMPARE(splash.Image1->geometry(), QRect(22, 16, 750, 550));
     QVERIFY(!splash.Image1->hasScaledContents());
-    // Decoded when the splash is shown, not while it waits hidden.
-    QVERIFY(splash.Image1->pixmap().isNull());
+    // Painted straight from its file: the label holds no decoded picture,
+    // hidden or shown, and shows the file's pixels.
+    auto *picture = qobject_cast<StreamedPicture *>(splash.Image1);
+    QVERIFY(picture);
+    QCOMPARE(picture->file(), QStringLiteral(":/pictures/splash.jpg"));
     splash.show();
-    QCOMPARE(splash.Image1->pixmap().size(), QSize(750, 550));
-    QCOMPARE(splash.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QVERIFY(splash.Image1->pixmap().isNull());
+    QCOMPARE(splash.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32),
              QImage(QStringLiteral(":/pictures/splash.jpg")).convertToFormat(QImage::Format_RGB32));
     splash.hide();
 

@@ -1,6 +1,7 @@
 #include "LazyPicture.h"
 
-#include <QImageReader>
+#include "PictureFile.h"
+
 #include <QPixmap>
 
 LazyPicture::LazyPicture(const QString &resource, QWidget *parent)
@@ -12,9 +13,7 @@ LazyPicture::LazyPicture(const QString &resource, QWidget *parent)
 
 QSize LazyPicture::pictureSize() const
 {
-    QImageReader reader(m_resource);
-    const QSize size = reader.size();
-    return size.isValid() ? size : QSize();
+    return pictureFileSize(m_resource);
 }
 
 void LazyPicture::load()
@@ -22,7 +21,7 @@ void LazyPicture::load()
     if (m_loaded)
         return;
     m_loaded = true;
-    setPixmap(QPixmap(m_resource));
+    setPixmap(QPixmap::fromImage(readPicture(m_resource)));
 }
 
 QSize LazyPicture::sizeHint() const
