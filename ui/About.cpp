@@ -64,14 +64,15 @@ TAboutBox::TAboutBox(QWidget *parent)
         QPixmap::fromImage(readPicture(QStringLiteral(":/pictures/program_icon.png"))));
     ProgramIcon->setScaledContents(true);
 
+    // Sized to their texts at the first showing (fitLabelsToText): measuring
+    // the version's face here would load it at start for a box that may
+    // never open.
     ProductName = makeLabel(Panel1, "ProductName", QStringLiteral("Product Name"));
     ProductName->move(88, 16);
-    ProductName->adjustSize();
 
     Version = makeLabel(Panel1, "Version", QStringLiteral("version 1.0"));
     Version->setFont(makeFont(QStringLiteral("Old English Text MT"), 13));
     Version->move(88, 40);
-    Version->adjustSize();
 
     Comments = makeLabel(Panel1, "Comments",
                          QStringLiteral("Logiciel libre distribué sous licence MIT. "
@@ -101,9 +102,19 @@ void TAboutBox::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void TAboutBox::fitLabelsToText()
+{
+    if (m_labelsFitted)
+        return;
+    m_labelsFitted = true;
+    ProductName->adjustSize();
+    Version->adjustSize();
+}
+
 // Centred on the primary screen the first time; afterwards where it was left.
 void TAboutBox::showEvent(QShowEvent *event)
 {
+    fitLabelsToText();
     const QVariant last = property(LastPosition);
     if (last.isValid()) {
         move(last.toPoint());

@@ -21,10 +21,17 @@ public:
     QLabel *Comments;
     QPushButton *OKButton;
 
+    // Sizes the product name and version labels to their texts, once; the
+    // first showing does it.
+    void fitLabelsToText();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+
+private:
+    bool m_labelsFitted = false;
 };
 
 extern TAboutBox *AboutBox;

@@ -245,7 +245,8 @@ void TestSplashAboutClosing::aboutControls_data()
                              << "Old English Text MT" << 13;
 }
 
-// The two labels that size themselves to their text, inside the panel.
+// The two labels that size themselves to their text, inside the panel, when
+// the box is first shown.
 void TestSplashAboutClosing::aboutControls()
 {
     QFETCH(QString, name);
@@ -257,6 +258,8 @@ void TestSplashAboutClosing::aboutControls()
     TAboutBox box;
     auto *label = box.findChild<QLabel *>(name);
     QVERIFY(label);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(label->parentWidget(), box.Panel1);
     QCOMPARE(label->text(), text);
     QCOMPARE(label->pos(), position);
@@ -316,12 +319,18 @@ void TestSplashAboutClosing::aboutOpensManyTimes()
 {
     TAboutBox box;
     const QString credit = box.Comments->text();
+    QRect versionGeometry;
     for (int showing = 0; showing < 3; ++showing) {
         box.open();
         QVERIFY(box.isVisible());
         QCOMPARE(box.focusWidget(), box.OKButton);
         QCOMPARE(box.Comments->text(), credit);
         QCOMPARE(box.Version->text(), QStringLiteral("version 1.0"));
+        // Sized at the first showing, and kept.
+        if (showing == 0)
+            versionGeometry = box.Version->geometry();
+        QCOMPARE(box.Version->geometry(), versionGeometry);
+        QCOMPARE(box.Version->size(), box.Version->sizeHint());
         QTest::mouseClick(box.OKButton, Qt::LeftButton);
         QVERIFY(box.isHidden());
         QCOMPARE(box.result(), int(QDialog::Accepted));
