@@ -25,13 +25,6 @@
 
 namespace {
 
-enum PageIndex
-{
-    VolumePage = 0,
-    MaterialPage = 1,
-    ResultPage = 2
-};
-
 // Every node of an accessible tree, walked from its root through child(); each
 // child must name its node as its parent, or a screen reader loses its way.
 QList<QAccessibleInterface *> walkTree(QAccessibleInterface *root)

@@ -18,13 +18,6 @@
 
 namespace {
 
-enum Page
-{
-    VolumePage = 0,
-    MaterialPage = 1,
-    ResultPage = 2
-};
-
 const QString ResidueToAdd = QString::fromUtf8(ResidueToAddReminder);
 
 } // namespace
@@ -47,16 +40,7 @@ private:
         w = m_fixture->start();
         carryPrismToResult();
     }
-    void carryPrismToResult()
-    {
-        clickTab(w->PageControl, VolumePage);
-        clickTab(w->PageControlVolume, 0);
-        typeOver(w->EditLongueur, QStringLiteral("10"));
-        typeOver(w->EditLargeur, QStringLiteral("20"));
-        typeOver(w->EditHauteur, QStringLiteral("30"));
-        clickTab(w->PageControl, ResultPage);
-        QCOMPARE(w->PageControl->activePageIndex(), int(ResultPage));
-    }
+    void carryPrismToResult() { carryToResult(w, Prism, {"10", "20", "30"}); }
 
     QStringList fieldTexts() const
     {

@@ -20,19 +20,6 @@
 
 namespace {
 
-enum Page
-{
-    VolumePage = 0,
-    MaterialPage = 1,
-    ResultPage = 2
-};
-enum SubPage
-{
-    Prism = 0,
-    Cylinder = 1,
-    KnownVolume = 2
-};
-
 // What follows "<label> : " in a result label.
 QString valueOf(const QLabel *label)
 {
@@ -67,21 +54,6 @@ private:
         w = m_fixture->start();
     }
 
-    // Types the volume on `subPage` and goes to the result page.
-    void toResult(int subPage, const QStringList &values)
-    {
-        clickTab(w->PageControl, VolumePage);
-        clickTab(w->PageControlVolume, subPage);
-        const QList<QLineEdit *> edits =
-            subPage == Prism ? QList<QLineEdit *>{w->EditLongueur, w->EditLargeur, w->EditHauteur}
-            : subPage == Cylinder ? QList<QLineEdit *>{w->EditDiametre, w->EditHauteurCylindre}
-                                  : QList<QLineEdit *>{w->EditVolumeConnu};
-        for (int i = 0; i < edits.size(); ++i)
-            typeOver(edits[i], values[i]);
-        clickTab(w->PageControl, ResultPage);
-        QCOMPARE(w->PageControl->activePageIndex(), int(ResultPage));
-    }
-
     // Exports the sheet to `name` in the working folder; returns its path.
     QString exportTo(const QString &name)
     {
@@ -105,7 +77,7 @@ private slots:
     void buttonsStandInTheFreeSpace()
     {
         start();
-        toResult(Prism, {"10", "20", "30"});
+        carryToResult(w, Prism, {"10", "20", "30"});
         for (QPushButton *button : {w->BitBtnImprimer, w->BitBtnExporterPdf}) {
             const QRect r = button->geometry();
             QVERIFY2(r.left() > w->BitBtn1->geometry().right(), qPrintable(button->objectName()));
@@ -133,7 +105,7 @@ private slots:
     void reachedFromTheKeyboard()
     {
         start();
-        toResult(Prism, {"10", "20", "30"});
+        carryToResult(w, Prism, {"10", "20", "30"});
         w->BitBtn2->setFocus(Qt::TabFocusReason);
         QTest::keyClick(w->BitBtn2, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w->BitBtnImprimer);
@@ -180,7 +152,7 @@ private slots:
         QFETCH(QStringList, values);
         QFETCH(QString, source);
         start(aOnTop);
-        toResult(subPage, values);
+        carryToResult(w, SubPage(subPage), values);
         QVERIFY(w->BitBtnExporterPdf->isEnabled());
 
         const QString path = exportTo(QStringLiteral("sheet.pdf"));
@@ -232,7 +204,7 @@ private slots:
         w->EditPieces->setText(QStringLiteral("2"));
         w->EditPertes->setText(QStringLiteral("8"));
         w->EditResidu->setText(QStringLiteral("12"));
-        toResult(Prism, {"10", "20", "30"});
+        carryToResult(w, Prism, {"10", "20", "30"});
         QVERIFY(!w->LabelRecapMarges->text().isEmpty());
 
         const QString path = exportTo(QStringLiteral("marges.pdf"));
@@ -257,7 +229,7 @@ private slots:
     void saveDialogOffersNameAndKeepsTheFolder()
     {
         start();
-        toResult(Prism, {"10", "20", "30"});
+        carryToResult(w, Prism, {"10", "20", "30"});
         const QString folder = QDir::currentPath();
         const QString day = QDate::currentDate().toString(Qt::ISODate);
         const QString path = exportTo(QStringLiteral("fiche.pdf"));
@@ -296,7 +268,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, replaced);
         start();
-        toResult(Prism, {"10", "20", "30"});
+        carryToResult(w, Prism, {"10", "20", "30"});
         const QString path = m_fixture->path(QStringLiteral("lot 12.pdf"));
         const QByteArray old("the sheet of lot 12");
         if (exists) {
@@ -335,7 +307,7 @@ private slots:
     void otherExtensionsGetPdf()
     {
         start();
-        toResult(Prism, {"10", "20", "30"});
+        carryToResult(w, Prism, {"10", "20", "30"});
         const QString catalogue = m_fixture->path(QStringLiteral("matiere.ref"));
         const QByteArray before = contentsOf(catalogue);
         exportTo(QStringLiteral("matiere.ref"));
@@ -348,7 +320,7 @@ private slots:
     void failedExportIsShown()
     {
         start();
-        toResult(Prism, {"10", "20", "30"});
+        carryToResult(w, Prism, {"10", "20", "30"});
         const QString path = exportTo(QStringLiteral("absent/sheet.pdf"));
         QCOMPARE(scripted().errors.size(), 1);
         QVERIFY2(scripted().errors.first().startsWith(
@@ -362,7 +334,7 @@ private slots:
     void previewDrawsTheSheet()
     {
         start(false);
-        toResult(Cylinder, {"60", "90"});
+        carryToResult(w, Cylinder, {"60", "90"});
         const QString path = m_fixture->path(QStringLiteral("preview.pdf"));
         scripted().answerPrintPreview(path);
         click(w->BitBtnImprimer);
@@ -395,7 +367,7 @@ private slots:
         start(true, partA, partB);
         QVERIFY(!w->BitBtnImprimer->isEnabled());
         QVERIFY(!w->BitBtnExporterPdf->isEnabled());
-        toResult(Prism, {"10", "20", "30"});
+        carryToResult(w, Prism, {"10", "20", "30"});
         QCOMPARE(scripted().errors.size(), offered ? 0 : 1);
         QCOMPARE(w->jobSheetReady(), offered);
         QCOMPARE(w->BitBtnImprimer->isEnabled(), offered);

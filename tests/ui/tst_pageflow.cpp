@@ -21,19 +21,6 @@ namespace {
 const QString ZeroVolume = QString::fromUtf8(ZeroVolumeQuestion);
 const QString Density = QString::fromUtf8(DensityQuestion);
 
-enum Page
-{
-    VolumePage = 0,
-    MaterialPage = 1,
-    ResultPage = 2
-};
-enum SubPage
-{
-    Prism = 0,
-    Cylinder = 1,
-    KnownVolume = 2
-};
-
 } // namespace
 
 class PageFlowTest : public QObject

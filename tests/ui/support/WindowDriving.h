@@ -2,6 +2,7 @@
 
 // Driving the real window as a user does: clicks and typed keys.
 
+#include "Main.h"
 #include "PageControl.h"
 
 #include <QLineEdit>
@@ -9,6 +10,20 @@
 #include <QtTest>
 
 #include <map>
+
+// The main window's pages and the volume page's sub-pages, by tab index.
+enum Page
+{
+    VolumePage = 0,
+    MaterialPage = 1,
+    ResultPage = 2
+};
+enum SubPage
+{
+    Prism = 0,
+    Cylinder = 1,
+    KnownVolume = 2
+};
 
 // A left click in the middle of a widget.
 inline void click(QWidget *widget)
@@ -52,4 +67,20 @@ inline void typeOver(QLineEdit *edit, const QString &script)
     edit->setFocus();
     edit->selectAll();
     typeKeys(edit, script);
+}
+
+// Types a volume on `subPage` of the volume page (the prism's three sides, the
+// cylinder's two, or the known volume) and goes to the result page.
+inline void carryToResult(TMainForm *w, SubPage subPage, const QStringList &values)
+{
+    clickTab(w->PageControl, VolumePage);
+    clickTab(w->PageControlVolume, subPage);
+    const QList<QLineEdit *> edits =
+        subPage == Prism      ? QList<QLineEdit *>{w->EditLongueur, w->EditLargeur, w->EditHauteur}
+        : subPage == Cylinder ? QList<QLineEdit *>{w->EditDiametre, w->EditHauteurCylindre}
+                              : QList<QLineEdit *>{w->EditVolumeConnu};
+    for (int i = 0; i < edits.size(); ++i)
+        typeOver(edits[i], values[i]);
+    clickTab(w->PageControl, ResultPage);
+    QCOMPARE(w->PageControl->activePageIndex(), int(ResultPage));
 }
