@@ -11,9 +11,10 @@ namespace {
 // is not there.
 bool openPicture(QImageReader &reader, const QString &file)
 {
-    if (!QFileInfo::exists(file))
+    const QFileInfo info(file);
+    if (!info.exists())
         return false;
-    const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
+    const QByteArray format = info.suffix().toLower().toLatin1();
     if (!format.isEmpty()) {
         reader.setAutoDetectImageFormat(false);
         reader.setFormat(format);
