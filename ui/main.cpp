@@ -51,7 +51,6 @@ int main(int argc, char *argv[])
     fontConfiguration.join();
     // Ties the windows to the installed desktop entry (its icon, on Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral(OVAREL_APP_ID));
-    installFontSubstitutes();
 
     const StartOptions options = readStartOptions(QApplication::arguments(), true);
     if (answered(options, exitCode))

@@ -4,6 +4,7 @@
 
 #include "Controls.h"
 #include "FileDialogs.h"
+#include "Fonts.h"
 #include "MainFixture.h"
 #include "PageControl.h"
 
@@ -377,7 +378,7 @@ void TestMainWindow::controls()
                                 .arg(needed.height())));
     }
 
-    QCOMPARE(widget->font().family(), font.face);
+    QCOMPARE(widget->font().family(), layoutFace(font.face));
     QCOMPARE(widget->font().pixelSize(), font.pixelSize);
     QCOMPARE(widget->font().bold(), font.bold);
 }

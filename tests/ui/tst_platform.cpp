@@ -11,6 +11,8 @@
 #include "ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -147,6 +149,8 @@ private slots:
     void radioGroup();
     void memoDisplayedLines();
     void memoKeys();
+    void standInFaces_data();
+    void standInFaces();
     void fonts();
 
     // --- owned dialogs and the scripted seam
@@ -818,18 +822,56 @@ void TestPlatform::memoKeys()
     QVERIFY(!memo->toPlainText().contains(QLatin1Char('\t')));
 }
 
+void TestPlatform::standInFaces_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("drawn");
+
+    const QStringList debian = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("URW Bookman"),
+                                QStringLiteral("Z003"), QStringLiteral("Blankenburg_UNZ1A")};
+    QTest::newRow("installed face kept")
+        << "Arial" << QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("arial")}
+        << "Arial";
+    QTest::newRow("first stand-in") << "MS Sans Serif" << debian << "Liberation Sans";
+    QTest::newRow("next stand-in")
+        << "MS Sans Serif" << QStringList{QStringLiteral("DejaVu Sans")} << "DejaVu Sans";
+    QTest::newRow("serif stand-in") << "Bookman Old Style" << debian << "URW Bookman";
+    QTest::newRow("serif next stand-in")
+        << "Bookman Old Style" << QStringList{QStringLiteral("DejaVu Serif")} << "DejaVu Serif";
+    QTest::newRow("black letter") << "Old English Text MT" << debian << "Blankenburg_UNZ1A";
+    QTest::newRow("stand-in in other case")
+        << "Arial" << QStringList{QStringLiteral("LIBERATION SANS")} << "Liberation Sans";
+    QTest::newRow("no stand-in installed")
+        << "Papyrus" << QStringList{QStringLiteral("DejaVu Sans")} << "Papyrus";
+    QTest::newRow("face without stand-ins") << "Comic Sans MS" << debian << "Comic Sans MS";
+    QTest::newRow("nothing installed") << "Arial" << QStringList{} << "Arial";
+}
+
+void TestPlatform::standInFaces()
+{
+    QFETCH(QString, face);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, drawn);
+    QCOMPARE(standInFace(face, installed), drawn);
+}
+
+// With the faces the program's packages install, each face of the layout is
+// made with a family that Qt has under that very name: what is drawn is what
+// the font names, and no look-alike search runs.
 void TestPlatform::fonts()
 {
-    installFontSubstitutes();
-    // Qt keeps the substitutes in lower case.
-    QVERIFY(QFont::substitutes(QStringLiteral("Bookman Old Style"))
-                .contains(QStringLiteral("URW Bookman"), Qt::CaseInsensitive));
-    QVERIFY(QFont::substitutes(QStringLiteral("MS Sans Serif"))
-                .contains(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive));
-    QVERIFY(QFont::substitutes(QStringLiteral("Papyrus"))
-                .contains(QStringLiteral("Z003"), Qt::CaseInsensitive));
+    for (const char *face :
+         {"MS Sans Serif", "Arial", "Bookman Old Style", "Old English Text MT", "Papyrus"}) {
+        const QFont font = makeFont(QString::fromLatin1(face), 13, true);
+        QVERIFY2(font.family() != QLatin1String(face), face);
+        QVERIFY2(QFontDatabase::hasFamily(font.family()), face);
+        // A family that several foundries make is reported as "URW Bookman [urw]".
+        QCOMPARE(QFontInfo(font).family().section(QLatin1String(" ["), 0, 0), font.family());
+    }
     const QFont font = makeFont(QStringLiteral("Arial"), 16, true);
-    QCOMPARE(font.family(), QStringLiteral("Arial"));
+    QCOMPARE(font.family(), layoutFace(QStringLiteral("Arial")));
     QCOMPARE(font.pixelSize(), 16);
     QVERIFY(font.bold());
     QVERIFY(!makeFont(QStringLiteral("Arial"), 11).bold());

@@ -1,6 +1,7 @@
 // The splash window, the About box, the first activation and the closing question.
 
 #include "About.h"
+#include "Fonts.h"
 #include "ImmutableFlag.h"
 #include "Main.h"
 #include "MainFixture.h"
@@ -199,7 +200,7 @@ void TestSplashAboutClosing::aboutFrame()
     QCOMPARE(box.size(), QSize(298, 213));
     QCOMPARE(box.minimumSize(), QSize(298, 213));
     QCOMPARE(box.maximumSize(), QSize(298, 213));
-    QCOMPARE(box.font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(box.font().family(), layoutFace(QStringLiteral("MS Sans Serif")));
     QCOMPARE(box.font().pixelSize(), 11);
     QVERIFY(box.isHidden());
 
@@ -217,7 +218,7 @@ void TestSplashAboutClosing::aboutFrame()
     QCOMPARE(box.Comments->parentWidget(), box.Panel1);
     QCOMPARE(box.Comments->geometry(), QRect(8, 72, 265, 81));
     QVERIFY(box.Comments->wordWrap());
-    QCOMPARE(box.Comments->font().family(), QStringLiteral("Papyrus"));
+    QCOMPARE(box.Comments->font().family(), layoutFace(QStringLiteral("Papyrus")));
     QCOMPARE(box.Comments->font().pixelSize(), 13);
     QCOMPARE(box.Comments->palette().color(QPalette::WindowText), QColor(Qt::black));
     const QString credit = box.Comments->text();
@@ -264,7 +265,7 @@ void TestSplashAboutClosing::aboutControls()
     QCOMPARE(label->text(), text);
     QCOMPARE(label->pos(), position);
     QCOMPARE(label->size(), label->sizeHint());
-    QCOMPARE(label->font().family(), family);
+    QCOMPARE(label->font().family(), layoutFace(family));
     QCOMPARE(label->font().pixelSize(), pixelSize);
 }
 
