@@ -225,14 +225,33 @@ QGroupBox *groupBox(QWidget *parent, const char *name, const QString &title, con
 }
 
 // Labels that size themselves to their text: the layout's size, grown where a
-// substitute face draws the text a few pixels wider or taller.
+// stand-in face draws the text a few pixels wider or taller. Each is measured
+// when first shown: measuring loads the label's font, which for a page hidden
+// at start would be loaded before the window shows.
+class FitToTextWhenShown : public QObject
+{
+public:
+    explicit FitToTextWhenShown(QLabel *label) : QObject(label) { label->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *label = static_cast<QLabel *>(watched);
+            label->removeEventFilter(this);
+            const QSize hint = label->sizeHint();
+            label->resize(std::max(label->width(), hint.width()),
+                          std::max(label->height(), hint.height()));
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void fitToText(std::initializer_list<QLabel *> labels)
 {
-    for (QLabel *label : labels) {
-        const QSize hint = label->sizeHint();
-        label->resize(std::max(label->width(), hint.width()),
-                      std::max(label->height(), hint.height()));
-    }
+    for (QLabel *label : labels)
+        new FitToTextWhenShown(label);
 }
 
 SpinButton *spinner(QWidget *parent, const char *name, QPoint at)

@@ -27,6 +27,22 @@
 
 namespace {
 
+// Brings forward the page, and the sub-page, that hold `widget`.
+void showPageOf(QWidget *widget)
+{
+    for (QWidget *child = widget; child; child = child->parentWidget()) {
+        auto *sheet = qobject_cast<TabSheet *>(child);
+        if (!sheet)
+            continue;
+        for (QWidget *owner = sheet->parentWidget(); owner; owner = owner->parentWidget()) {
+            if (auto *pages = qobject_cast<PageControl *>(owner)) {
+                pages->setActivePageIndex(pages->indexOf(sheet));
+                break;
+            }
+        }
+    }
+}
+
 struct ExpectedFont
 {
     QString face;
@@ -131,6 +147,8 @@ private slots:
     void controls();
     void pictures_data();
     void pictures();
+    void selfSizingLabelsMeasuredWhenShown_data();
+    void selfSizingLabelsMeasuredWhenShown();
     void startValues();
     void tabOrder_data();
     void tabOrder();
@@ -347,7 +365,12 @@ void TestMainWindow::controls()
     QFETCH(bool, enabled);
     QFETCH(int, readOnly);
 
-    MainForm = new TMainForm;
+    // A label that sizes itself to its text is measured when first shown: the
+    // window is started and the label's page brought forward.
+    if (sizing == FitsText)
+        startWindow();
+    else
+        MainForm = new TMainForm;
     QObject *object = MainForm->findChild<QObject *>(name);
     QVERIFY2(object, qPrintable(name));
     QVERIFY2(object->inherits(kind.constData()), object->metaObject()->className());
@@ -367,6 +390,8 @@ void TestMainWindow::controls()
     if (sizing == Fixed) {
         QCOMPARE(widget->geometry(), geometry);
     } else if (sizing == FitsText) {
+        showPageOf(widget);
+        QTRY_VERIFY(widget->isVisible());
         QCOMPARE(widget->pos(), geometry.topLeft());
         QVERIFY(widget->width() >= geometry.width() && widget->height() >= geometry.height());
         const QSize needed = widget->sizeHint();
@@ -441,6 +466,32 @@ void TestMainWindow::pictures()
         QCOMPARE(image->grab().toImage().convertToFormat(QImage::Format_RGB32),
                  expected.convertToFormat(QImage::Format_RGB32));
     }
+}
+
+// A label on a page hidden at start keeps its layout size until the page is
+// shown, then grows to its text.
+void TestMainWindow::selfSizingLabelsMeasuredWhenShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("layoutSize");
+    QTest::newRow("volume page") << "Affichage_Volume_Prisme" << QSize(113, 18);
+    QTest::newRow("result page") << "LabelPieces" << QSize(44, 13);
+}
+
+void TestMainWindow::selfSizingLabelsMeasuredWhenShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, layoutSize);
+    TMainForm *w = startWindow();
+    auto *label = w->findChild<QLabel *>(name);
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());
+    QCOMPARE(label->size(), layoutSize);
+
+    showPageOf(label);
+    QTRY_VERIFY(label->isVisible());
+    const QSize needed = label->sizeHint();
+    QVERIFY(label->width() >= needed.width() && label->height() >= needed.height());
 }
 
 // Start values that the controls table does not cover.
