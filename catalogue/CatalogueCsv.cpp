@@ -58,7 +58,7 @@ std::string textField(const ShortText &text)
 // #RRGGBB; a top byte that is not 0 comes first, in a form import refuses.
 std::string colourText(std::uint32_t colour)
 {
-    const unsigned red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    const unsigned red = redOf(colour), green = greenOf(colour), blue = blueOf(colour);
     const unsigned top = colour >> 24;
     char buffer[16];
     if (top == 0)
@@ -327,8 +327,7 @@ private:
         }
         unsigned rgb = 0;
         std::from_chars(field.data() + 1, field.data() + field.size(), rgb, 16);
-        const unsigned red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
-        return red | (green << 8) | (blue << 16);
+        return packColour(rgb >> 16, rgb >> 8, rgb);
     }
 
     std::uint8_t boolean(const std::string &field, const char *column)

@@ -1,101 +1,19 @@
 #include "CatalogueFile.h"
 
+#include "BackupCopies.h"
 #include "CatalogueLock.h"
-#include "FileIo.h"
+#include "TemporaryFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
+#include <cstdint>
 #include <vector>
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-FileError FileError::fromErrno(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return FileError(2, "File not found");
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case EINVAL:
-        return FileError(3, "Invalid filename");
-    case EMFILE:
-    case ENFILE:
-        return FileError(4, "Too many open files");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return FileError(5, "File access denied");
-    case ENOSPC:
-    case EDQUOT:
-        return FileError(101, "Disk full");
-    default:
-        return FileError(error, "I/O error " + std::to_string(error));
-    }
-}
 
 namespace {
 
 constexpr std::size_t RecordSize = sizeof(TMatiere);
 
-long systemRead(int fd, void *data, std::size_t size)
+FileStamp stampOfWritten(const FileHandle &file, const char *data, std::size_t size)
 {
-    return ::read(fd, data, size);
-}
-
-FileStamp stampOfWritten(int fd, const char *data, std::size_t size)
-{
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0)
-        throw FileError::fromErrno(errno);
-    FileStamp stamp;
-    stamp.size = size;
-    stamp.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    ContentHash hash;
-    hash.update(data, size);
-    stamp.hash = hash.value();
-    return stamp;
-}
-
-// A copy of the old bytes in `folder`, made before an in-place write: the path
-// of the copy, or empty when none could be made (the save goes on: the bytes
-// are also kept in memory).
-std::filesystem::path keepCopy(const std::filesystem::path &folder, const std::string &name,
-                               const std::string &bytes)
-{
-    std::error_code ec;
-    if (folder.empty())
-        return {};
-    std::filesystem::create_directories(folder, ec);
-    char when[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    std::strftime(when, sizeof when, "%Y-%m-%d_%H%M%S", &local);
-    const std::filesystem::path copy =
-        folder / (name + "." + when + "." + std::to_string(::getpid()) + ".bak");
-    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {};
-    FileDescriptor file(fd);
-    try {
-        writeFully(file.get(), bytes.data(), bytes.size());
-        if (::fsync(file.get()) != 0)
-            throw FileError::fromErrno(errno);
-        file.close();
-    } catch (const FileError &) {
-        ::unlink(copy.c_str());
-        return {};
-    }
-    return copy;
+    return stampOfBytes(data, size, fileInfo(file).modifiedNs);
 }
 
 // The file may be written but not replaced: writing it in place is the only way
@@ -105,32 +23,35 @@ std::filesystem::path keepCopy(const std::filesystem::path &folder, const std::s
 FileStamp writeInPlace(const std::vector<TMatiere> &content, const std::filesystem::path &target,
                        const WriteStep &write, const std::filesystem::path &backupFolder)
 {
-    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw FileError::fromErrno(errno);
-    FileDescriptor file(fd);
+    OpenOptions options;
+    options.access = Access::ReadWrite;
+    Opened opened = openFile(target, options);
+    if (!opened)
+        throw *opened.error;
+    const FileHandle &file = opened.file;
 
     std::string old;
-    readToEnd(file.get(), [&old](const char *data, std::size_t size) { old.append(data, size); });
-    const std::filesystem::path copy = keepCopy(backupFolder, target.filename().string(), old);
+    readToEnd(file, [&old](const char *data, std::size_t size) { old.append(data, size); });
+    const std::filesystem::path copy = keepBackupCopy(backupFolder, target, old);
 
     const char *data = reinterpret_cast<const char *>(content.data());
     const std::size_t size = content.size() * RecordSize;
     FileStamp stamp;
     try {
-        if (::lseek(file.get(), 0, SEEK_SET) != 0)
-            throw FileError::fromErrno(errno);
-        writeFully(file.get(), data, size, write);
-        if (::ftruncate(file.get(), static_cast<off_t>(size)) != 0 || ::fsync(file.get()) != 0)
-            throw FileError::fromErrno(errno);
-        stamp = stampOfWritten(file.get(), data, size);
+        seekToStart(file);
+        writeFully(file, data, size, write);
+        setFileSize(file, size);
+        syncFile(file);
+        stamp = stampOfWritten(file, data, size);
     } catch (const FileError &e) {
         try {
-            if (::lseek(file.get(), 0, SEEK_SET) == 0) {
-                writeFully(file.get(), old.data(), old.size());
-                (void)!::ftruncate(file.get(), static_cast<off_t>(old.size()));
-                (void)!::fsync(file.get());
+            seekToStart(file);
+            writeFully(file, old.data(), old.size());
+            try {
+                setFileSize(file, old.size());
+            } catch (const FileError &) {
             }
+            syncFile(file);
         } catch (const FileError &) {
             // The first error is the one the user sees.
         }
@@ -140,22 +61,10 @@ FileStamp writeInPlace(const std::vector<TMatiere> &content, const std::filesyst
                                       ". Une copie de l'ancien fichier est conservée dans \"" +
                                       copy.string() + "\"");
     }
-    file.close();
+    opened.file.close();
     if (!copy.empty())
-        ::unlink(copy.c_str());
+        removeFile(copy);
     return stamp;
-}
-
-// Makes the rename itself durable. Some file systems cannot sync a folder
-// (EINVAL): the content is on disk already, so that is no failure.
-void syncFolder(const std::filesystem::path &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    FileDescriptor dir(fd);
-    if (::fsync(dir.get()) != 0 && errno != EINVAL)
-        throw FileError::fromErrno(errno);
 }
 
 // The file a save of `path` writes: a link is followed to the file it names.
@@ -169,45 +78,36 @@ std::filesystem::path saveTarget(const std::filesystem::path &path)
         target = std::filesystem::canonical(path, ec);
         if (ec) {
             const std::filesystem::path named = std::filesystem::read_symlink(path, ec);
-            throw FileError(2, "File not found: \"" + path.string() + "\" est un lien vers \"" +
-                                   named.string() + "\", qui n'existe pas");
+            throw FileError(FileErrorCode::NotFound, FileError(FileErrorCode::NotFound).what() +
+                                                         std::string(": \"") + path.string() +
+                                                         "\" est un lien vers \"" + named.string() +
+                                                         "\", qui n'existe pas");
         }
     }
     // Only a regular file is a catalogue; nothing is locked or made beside anything else.
-    struct stat st
-    {
-    };
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw FileError(5, "File access denied");
+    std::optional<FileInfo> info;
+    try {
+        info = pathInfo(target, Links::Follow);
+    } catch (const FileError &) {
+        // Looked at again, and reported, once the save holds the lock.
+    }
+    if (info && info->kind != FileKind::Regular)
+        throw FileError(FileErrorCode::AccessDenied);
     return target;
 }
 
-bool refusedAccess(int error)
+// The system refuses the change, as it does to a folder closed to new files.
+bool refusedAccess(const FileError &error)
 {
-    return error == EACCES || error == EPERM || error == EROFS;
+    return error.code() == FileErrorCode::AccessDenied;
 }
 
 } // namespace
 
 CatalogueChanged::CatalogueChanged()
-    : std::runtime_error("Le fichier des matières a été modifié par un autre poste depuis son "
-                         "chargement.")
+    : CatalogueError("Le fichier des matières a été modifié par un autre poste depuis son "
+                     "chargement.")
 {
-}
-
-std::filesystem::path defaultBackupFolder()
-{
-    const char *state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/')
-        return std::filesystem::path(state) / "ovarel";
-    const char *home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd *user = ::getpwuid(::geteuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] != '/')
-        return {};
-    return std::filesystem::path(home) / ".local" / "state" / "ovarel";
 }
 
 void tidyCatalogueFolder(const std::filesystem::path &path)
@@ -225,7 +125,7 @@ void tidyCatalogueFolder(const std::filesystem::path &path)
 bool readCatalogueFile(const std::filesystem::path &path,
                        const std::function<void(const TMatiere &)> &receiver)
 {
-    return readCatalogueFile(path, receiver, systemRead);
+    return readCatalogueFile(path, receiver, {});
 }
 
 // Opened for reading only: a read-only catalogue loads (a save then fails).
@@ -234,18 +134,20 @@ bool readCatalogueFile(const std::filesystem::path &path,
                        const std::function<void(const TMatiere &)> &receiver,
                        const ReadStep &readStep, FileStamp *stamp)
 {
-    const ReadStep read = readStep ? readStep : ReadStep(systemRead);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const ReadStep read = readStep ? readStep : ReadStep(readSome);
+    Opened opened = openFile(path);
+    if (!opened)
         return false;
-    FileDescriptor file(fd);
-    struct stat st
-    {
-    };
+    const FileHandle &file = opened.file;
+    FileInfo info;
+    try {
+        info = fileInfo(file);
+    } catch (const FileError &) {
+        return false;
+    }
     // Only a regular file is a catalogue: a device such as /dev/zero never ends.
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (info.kind != FileKind::Regular)
         return false;
-    (void)::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
 
     // Read in blocks of whole records; each record is handed on as soon as it
     // is complete, so that a read error loses none of those already read.
@@ -257,18 +159,12 @@ bool readCatalogueFile(const std::filesystem::path &path,
     ContentHash hash;
     std::uint64_t total = 0;
     for (;;) {
-        errno = 0;
-        const long r = read(file.get(), bytes + got, blockSize - got);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::fromErrno(errno);
-        }
+        const std::size_t r = read(file, bytes + got, blockSize - got);
         if (r == 0)
             break;
-        hash.update(bytes + got, static_cast<std::size_t>(r));
-        total += static_cast<std::uint64_t>(r);
-        got += static_cast<std::size_t>(r);
+        hash.update(bytes + got, r);
+        total += r;
+        got += r;
         for (; (handed + 1) * RecordSize <= got; ++handed)
             receiver(block[handed]);
         if (got == blockSize)
@@ -276,12 +172,12 @@ bool readCatalogueFile(const std::filesystem::path &path,
     }
     if (stamp != nullptr) {
         stamp->size = total;
-        stamp->modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        stamp->modifiedNs = info.modifiedNs;
         stamp->hash = hash.value();
     }
     if (got % RecordSize != 0)
-        throw FileError(100, "Read beyond end of file");
-    file.close();
+        throw FileError(FileErrorCode::ReadBeyondEnd);
+    opened.file.close();
     return true;
 }
 
@@ -298,9 +194,6 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
 {
     const WriteStep &write = options.write;
     const std::filesystem::path target = saveTarget(path);
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
 
     const CatalogueLock lock(target, options.lockWait);
     if (lock.held())
@@ -309,23 +202,18 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
     // The old file must be writable, as the in-place write required: opening it
     // for writing without truncating asks the system (root included, and an
     // immutable file refuses even root). Only a regular file is a catalogue.
-    struct stat old
-    {
-    };
-    bool exists = false;
-    if (::stat(target.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode))
-            throw FileError(5, "File access denied");
-        const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-        if (probe < 0)
-            throw FileError::fromErrno(errno);
-        FileDescriptor existing(probe);
-        if (::fstat(existing.get(), &old) != 0)
-            throw FileError::fromErrno(errno);
-        exists = true;
-    } else if (errno != ENOENT) {
-        throw FileError::fromErrno(errno);
+    FileHandle existing;
+    if (const std::optional<FileInfo> old = pathInfo(target, Links::Follow)) {
+        if (old->kind != FileKind::Regular)
+            throw FileError(FileErrorCode::AccessDenied);
+        OpenOptions probe;
+        probe.access = Access::Write;
+        Opened opened = openFile(target, probe);
+        if (!opened)
+            throw *opened.error;
+        existing = std::move(opened.file);
     }
+    const bool exists = existing.isOpen();
 
     if (options.expected) {
         const std::optional<FileStamp> now = stampOfFile(target);
@@ -344,49 +232,41 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
     const std::filesystem::path backupFolder =
         options.backupFolder.empty() ? defaultBackupFolder() : options.backupFolder;
 
-    TemporaryFile temp;
-    const int fd = createTemporaryFile(target, temp);
-    if (fd < 0) {
-        const int error = errno;
+    TemporaryFile temp(target);
+    if (!temp.created()) {
+        const FileError &error = temp.error();
         // A folder closed to new files does not stop a save that the file itself
         // allows, as writing it in place always did.
         if (exists && refusedAccess(error))
             return writeInPlace(content, target, write, backupFolder);
         // A missing folder is a bad name, not a missing file.
-        if (error == ENOENT)
-            throw FileError(3, "Invalid filename");
-        throw FileError::fromErrno(error);
+        if (error.code() == FileErrorCode::NotFound)
+            throw FileError(FileErrorCode::InvalidName);
+        throw error;
     }
-    FileDescriptor file(fd);
-    if (exists) {
-        // The owner and group stay, so that the others who shared the file still
-        // may write it. Only root may give a file away; a member of the file's
-        // group may still give the new file that group.
-        if (::fchown(file.get(), old.st_uid, old.st_gid) != 0)
-            (void)!::fchown(file.get(), static_cast<uid_t>(-1), old.st_gid);
-        if (::fchmod(file.get(), old.st_mode & 07777) != 0)
-            throw FileError::fromErrno(errno);
-    }
+    // The owner and group stay, so that the others who shared the file still
+    // may write it.
+    if (exists)
+        keepOwnerAndMode(existing, temp.file());
+    existing = FileHandle();
 
     const char *data = reinterpret_cast<const char *>(content.data());
     const std::size_t size = content.size() * RecordSize;
-    writeFully(file.get(), data, size, write);
-    if (::fsync(file.get()) != 0)
-        throw FileError::fromErrno(errno);
-    const FileStamp stamp = stampOfWritten(file.get(), data, size);
+    writeFully(temp.file(), data, size, write);
+    syncFile(temp.file());
+    const FileStamp stamp = stampOfWritten(temp.file(), data, size);
 
-    if (::rename(temp.path.c_str(), target.c_str()) != 0) {
-        const int error = errno;
+    if (const std::optional<FileError> error = replaceFile(temp.path(), target)) {
         // A sticky folder lets nobody but the owner replace a file, yet the file
         // itself may be open to all: it is then written in place, as it always could be.
-        if (exists && refusedAccess(error)) {
-            file.close();
+        if (exists && refusedAccess(*error)) {
+            temp.file().close();
             return writeInPlace(content, target, write, backupFolder);
         }
-        throw FileError::fromErrno(error);
+        throw *error;
     }
     // Closed only now, with no error to report: the content is on disk and in place.
-    temp.path.clear();
-    syncFolder(folder);
+    temp.release();
+    syncFolder(folderOf(target));
     return stamp;
 }

@@ -2,19 +2,17 @@
 
 // The catalogue file: 784-byte TMatiere records back to back, no header.
 
+#include "CatalogueError.h"
 #include "FileError.h"
 #include "FileIo.h"
 #include "FileStamp.h"
 #include "Matiere.h"
 
 #include <chrono>
-#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
-#include <stdexcept>
-#include <string>
 
 inline constexpr const char *CatalogueFileName = "matiere.ref";
 
@@ -26,11 +24,7 @@ inline constexpr const char *CatalogueFileName = "matiere.ref";
 bool readCatalogueFile(const std::filesystem::path &path,
                        const std::function<void(const TMatiere &)> &receiver);
 
-// Reads from an open file descriptor, as POSIX read() does: the count read, 0 at
-// the end, or -1 with errno set. Tests put one in that fails part-way.
-using ReadStep = std::function<long(int fd, void *data, std::size_t size)>;
-
-// The same, reading through `read` (when set) instead of the system's read(). A read error
+// The same, reading through `read` (when set) instead of readSome. A read error
 // throws its FileError after every complete record read before it was handed on.
 // Once the file was read to its end, `stamp` (when given) receives the stamp of
 // what was read, before a partial last record is reported.
@@ -40,7 +34,7 @@ bool readCatalogueFile(const std::filesystem::path &path,
 
 // The file changed since this program last read or wrote it: another program
 // saved it. Nothing was written.
-class CatalogueChanged : public std::runtime_error
+class CatalogueChanged : public CatalogueError
 {
 public:
     CatalogueChanged();
@@ -48,7 +42,7 @@ public:
 
 struct SaveOptions
 {
-    WriteStep write; // empty: the system's write()
+    WriteStep write; // empty: writeSome
     // When set, the file must still be as this program last saw it (the stamp of
     // its content, or nullopt when there was none); otherwise CatalogueChanged
     // is thrown and nothing is written. Unset: the file is replaced whatever it holds.
@@ -78,13 +72,10 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records,
                              const std::filesystem::path &path = CatalogueFileName,
                              const SaveOptions &options = {});
 
-// The same, writing through `write` instead of the system's write().
+// The same, writing through `write` instead of writeSome.
 FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::filesystem::path &path,
                              const WriteStep &write);
 
 // Removes the temporary files that killed saves left beside the catalogue file
 // at `path`, unless a save of it is running now. Never fails.
 void tidyCatalogueFolder(const std::filesystem::path &path);
-
-// The folder where in-place saves keep the old bytes by default.
-std::filesystem::path defaultBackupFolder();

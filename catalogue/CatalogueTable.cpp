@@ -1,9 +1,6 @@
 #include "CatalogueTable.h"
 
-#include <cerrno>
 #include <system_error>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -42,16 +39,19 @@ LoadResult TCatalogueTable::loadCatalogue(const std::filesystem::path &path,
         opened = readCatalogueFile(path, receiver, {}, &stamp);
     } catch (const FileError &e) {
         // A file cut inside a record was still read to its end: what it holds is known.
-        if (e.code() == 100)
+        if (e.code() == FileErrorCode::ReadBeyondEnd)
             Known = KnownFile{absolute, stamp};
         throw;
     }
     if (!opened) {
         // No file at all: a later save may create it, unless another program did meanwhile.
-        struct stat st
-        {
-        };
-        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        bool missing = false;
+        try {
+            missing = !pathInfo(path, Links::Own);
+        } catch (const FileError &) {
+            // Something is there that cannot be looked at: not known to be missing.
+        }
+        if (missing)
             Known = KnownFile{absolute, std::nullopt};
         return {};
     }

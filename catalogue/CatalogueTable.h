@@ -4,6 +4,7 @@
 // index and two flags. The material page keeps its drop-down list of names in
 // step with it, as each operation tells.
 
+#include "CatalogueError.h"
 #include "CatalogueFile.h"
 #include "Matiere.h"
 
@@ -12,17 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
-
-// A refused operation (no current material, full table); the message is French
-// and is shown to the user as it stands.
-class CatalogueError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The table holds at most 255 materials: the count is 8-bit, so slot 255 could
 // only be counted by a count of 256.
@@ -91,7 +83,8 @@ public:
     std::optional<int> findMatiere(std::string_view nameUtf8) const;
 
     // Appends and makes it current (the page appends the name to its list).
-    // Throws CatalogueError when the table is full; nothing changes then.
+    // Throws CatalogueError (a refusal, its message French) when the table is
+    // full; nothing changes then.
     void addMatiere(const TMatiere &matiere);
 
     // Overwrites the current material (the page renames list entry IndexMatiere).

@@ -1,14 +1,8 @@
 #include "FileStamp.h"
 
-#include "FileError.h"
 #include "FileIo.h"
 
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -18,10 +12,6 @@ std::uint64_t loadWord(const unsigned char *bytes)
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
-
-} // namespace
-
-namespace {
 
 std::uint64_t mixLane(std::uint64_t lane, std::uint64_t word)
 {
@@ -74,29 +64,34 @@ bool sameContent(const FileStamp &a, const FileStamp &b)
     return a.size == b.size && a.hash == b.hash;
 }
 
+FileStamp stampOfBytes(const char *data, std::size_t size, std::int64_t modifiedNs)
+{
+    FileStamp stamp;
+    stamp.size = size;
+    stamp.modifiedNs = modifiedNs;
+    ContentHash hash;
+    hash.update(data, size);
+    stamp.hash = hash.value();
+    return stamp;
+}
+
 std::optional<FileStamp> stampOfFile(const std::filesystem::path &path)
 {
-    // Non-blocking: a FIFO in the file's place must not hang the save.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
+    // Without waiting: a FIFO in the file's place must not hang the save.
+    const Opened opened = openFile(path);
+    if (!opened) {
+        if (opened.error->code() == FileErrorCode::NotFound)
             return std::nullopt;
-        throw FileError::fromErrno(errno);
+        throw *opened.error;
     }
-    const FileDescriptor file(fd);
-
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0)
-        throw FileError::fromErrno(errno);
-    if (!S_ISREG(st.st_mode))
-        throw FileError(5, "File access denied");
+    const FileInfo info = fileInfo(opened.file);
+    if (info.kind != FileKind::Regular)
+        throw FileError(FileErrorCode::AccessDenied);
 
     FileStamp stamp;
-    stamp.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.modifiedNs = info.modifiedNs;
     ContentHash hash;
-    readToEnd(fd, [&](const char *data, std::size_t size) {
+    readToEnd(opened.file, [&](const char *data, std::size_t size) {
         hash.update(data, size);
         stamp.size += size;
     });

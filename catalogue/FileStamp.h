@@ -40,6 +40,9 @@ struct FileStamp
 // rewritten with the same bytes) holds nothing that a save would lose.
 bool sameContent(const FileStamp &a, const FileStamp &b);
 
+// The stamp of `size` bytes at `data`, a file's whole content, with its time.
+FileStamp stampOfBytes(const char *data, std::size_t size, std::int64_t modifiedNs);
+
 // The stamp of the file at `path` as it is now; nullopt when there is none.
 // Throws FileError when it exists but cannot be read, or is not a regular file.
 std::optional<FileStamp> stampOfFile(const std::filesystem::path &path);

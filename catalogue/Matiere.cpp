@@ -23,8 +23,8 @@ TMatiere newMatiere()
 {
     TMatiere m;
     std::memset(&m, 0, sizeof m); // padding-free, but every byte must be 0 in the file
-    setShortText(m.Reference, "New Réf.");
-    m.Couleur = 0xFFFFFF;
+    setShortText(m.Reference, NewMatiereReference);
+    m.Couleur = packColour(255, 255, 255);
     m.Transparent = 0;
     m.AEnHaut = 1;
     m.PartA = 0;

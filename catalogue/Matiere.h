@@ -23,7 +23,7 @@ struct ShortText
 struct TMatiere
 {
     ShortText Reference;      // name of the material, the key the page finds it by
-    std::uint32_t Couleur;    // red in the lowest byte, then green and blue, top byte 0
+    std::uint32_t Couleur;    // packColour: red in the lowest byte, then green and blue, top byte 0
     std::uint8_t Transparent; // any non-zero byte reads true; written 0 or 1
     std::uint8_t AEnHaut;     // true: part A goes into the upper bowl
     std::int8_t PartA;        // percent by weight, 0..100 in use
@@ -44,6 +44,27 @@ static_assert(offsetof(TMatiere, Description) == 264);
 static_assert(offsetof(TMatiere, Applications) == 520);
 static_assert(offsetof(TMatiere, Densite) == 776);
 
+// The colour of a material from its red, green and blue (0..255 each), and back.
+constexpr std::uint32_t packColour(unsigned red, unsigned green, unsigned blue)
+{
+    return (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16;
+}
+constexpr unsigned redOf(std::uint32_t couleur)
+{
+    return couleur & 0xFF;
+}
+constexpr unsigned greenOf(std::uint32_t couleur)
+{
+    return (couleur >> 8) & 0xFF;
+}
+constexpr unsigned blueOf(std::uint32_t couleur)
+{
+    return (couleur >> 16) & 0xFF;
+}
+
+// The name a new material starts with, UTF-8.
+inline constexpr const char *NewMatiereReference = "New Réf.";
+
 // The text as UTF-8.
 std::string shortTextToUtf8(const ShortText &text);
 
@@ -51,6 +72,6 @@ std::string shortTextToUtf8(const ShortText &text);
 // bytes after the last character become 0.
 void setShortText(ShortText &text, std::string_view utf8);
 
-// A new material: "New Réf.", white, not transparent, A in the upper bowl,
+// A new material: NewMatiereReference, white, not transparent, A in the upper bowl,
 // parts 0 and 0, empty texts, density 0; every other byte 0.
 TMatiere newMatiere();

@@ -1,45 +1,9 @@
 #include "WorkshopFolder.h"
 
 #include "CatalogueFile.h"
-#include "CatalogueLock.h"
-#include "FileError.h"
-#include "FileIo.h"
+#include "TemporaryFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <string>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-void copyAll(int from, int to)
-{
-    readToEnd(from, [to](const char *data, std::size_t size) { writeFully(to, data, size); });
-}
-
-// Gives the complete copy its final name without ever replacing what bears it.
-// Hard links are refused by a few file systems; an exclusive rename serves there.
-bool linkIntoPlace(const std::string &from, const std::filesystem::path &to)
-{
-    if (::link(from.c_str(), to.c_str()) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
-        throw FileError::fromErrno(errno);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    throw FileError::fromErrno(errno);
-}
-
-} // namespace
 
 StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
                                   const std::filesystem::path &starter)
@@ -47,35 +11,33 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        throw FileError::fromErrno(error.value());
+        throw FileError::fromErrno(error.default_error_condition().value());
     if (!std::filesystem::is_directory(folder))
-        throw FileError::fromErrno(ENOTDIR);
+        throw FileError(FileErrorCode::InvalidName);
 
     const std::filesystem::path catalogue = folder / CatalogueFileName;
-    struct stat status;
-    if (::lstat(catalogue.c_str(), &status) == 0)
+    if (pathInfo(catalogue, Links::Own))
         return StarterCopy::KeptExisting;
-    if (errno != ENOENT)
-        throw FileError::fromErrno(errno);
 
-    FileDescriptor in(::open(starter.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) {
-        if (errno == ENOENT)
+    OpenOptions reading;
+    reading.wait = true;
+    const Opened in = openFile(starter, reading);
+    if (!in) {
+        if (in.error->code() == FileErrorCode::NotFound)
             return StarterCopy::NoStarter;
-        throw FileError::fromErrno(errno);
+        throw *in.error;
     }
 
     // Named as the temporary files of saves are, and locked while written: a
     // save that tidies the folder removes it only once its writer is gone.
-    TemporaryFile temporary;
-    FileDescriptor out(createTemporaryFile(catalogue, temporary));
-    if (out.get() < 0)
-        throw FileError::fromErrno(errno);
-    copyAll(in.get(), out.get());
-    if (::fsync(out.get()) != 0)
-        throw FileError::fromErrno(errno);
+    TemporaryFile temporary(catalogue);
+    if (!temporary.created())
+        throw temporary.error();
+    const FileHandle &out = temporary.file();
+    readToEnd(in.file, [&out](const char *data, std::size_t size) { writeFully(out, data, size); });
+    syncFile(out);
     // Still open, so still locked: a tidying save cannot take the copy away
     // before it has its name. The bytes are on disk; closing only unlocks.
-    return linkIntoPlace(temporary.path, catalogue) ? StarterCopy::Copied
-                                                    : StarterCopy::KeptExisting;
+    return linkWithoutReplacing(temporary.path(), catalogue) ? StarterCopy::Copied
+                                                             : StarterCopy::KeptExisting;
 }

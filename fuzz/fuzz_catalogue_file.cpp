@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!opened)
             std::abort();
     } catch (const FileError &e) {
-        if (e.code() != 100)
+        if (e.code() != FileErrorCode::ReadBeyondEnd)
             std::abort();
         failed = true;
     }

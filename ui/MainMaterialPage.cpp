@@ -24,7 +24,7 @@ namespace {
 
 const QString MissingCatalogueText =
     QStringLiteral("Je ne peux pas trouver le fichier \"matiere.ref\" , indique le moi.");
-const QString NewMatiereName = QStringLiteral("New Réf.");
+const QString NewMatiereName = QString::fromUtf8(NewMatiereReference);
 const QString CatalogueChangedQuestion =
     QStringLiteral("Le fichier des matières a été modifié par un autre poste depuis son "
                    "chargement. L'écraser quand même ?");
@@ -73,13 +73,12 @@ void setComboText(QComboBox *combo, const QString &text)
 
 QColor colorOf(std::uint32_t couleur)
 {
-    return QColor(int(couleur & 0xFF), int((couleur >> 8) & 0xFF), int((couleur >> 16) & 0xFF));
+    return QColor(int(redOf(couleur)), int(greenOf(couleur)), int(blueOf(couleur)));
 }
 
 std::uint32_t couleurOf(const QColor &color)
 {
-    return std::uint32_t(color.red()) | (std::uint32_t(color.green()) << 8) |
-           (std::uint32_t(color.blue()) << 16);
+    return packColour(unsigned(color.red()), unsigned(color.green()), unsigned(color.blue()));
 }
 
 // Asks for a new percentage; a text that is no integer ends the handler with

@@ -172,14 +172,13 @@ TEST_P(FailedRead, HandsOnTheRecordsReadBeforeTheError)
     const std::vector<TMatiere> records = noisyRecords(200);
     writeBytes(file, bytesOf(records));
     std::size_t done = 0;
-    const ReadStep failing = [&done](int fd, void *data, std::size_t size) -> long {
+    const ReadStep failing = [&done](const FileHandle &handle, void *data, std::size_t size) {
         const std::size_t limit = GetParam().bytesBeforeFailure;
-        if (done >= limit) {
-            errno = EIO;
-            return -1;
-        }
-        const long r = ::read(fd, data, std::min({size, limit - done, GetParam().piece}));
-        done += static_cast<std::size_t>(r);
+        if (done >= limit)
+            throw FileError::fromErrno(EIO);
+        const std::size_t r =
+            readSome(handle, data, std::min({size, limit - done, GetParam().piece}));
+        done += r;
         return r;
     };
     try {
@@ -209,8 +208,8 @@ TEST_F(CatalogueFile, ReadsInSmallPiecesLikeInOne)
 {
     const std::vector<TMatiere> records = noisyRecords(130);
     writeBytes(file, bytesOf(records));
-    const ReadStep inPieces = [](int fd, void *data, std::size_t size) -> long {
-        return ::read(fd, data, std::min<std::size_t>(size, 333));
+    const ReadStep inPieces = [](const FileHandle &handle, void *data, std::size_t size) {
+        return readSome(handle, data, std::min<std::size_t>(size, 333));
     };
     EXPECT_TRUE(readCatalogueFile(
         file, [this](const TMatiere &m) { received.push_back(m); }, inPieces));
@@ -367,15 +366,17 @@ TEST_P(FailedWrite, LeavesTheOldFileAsItWas)
     const std::string old = bytesOf(noisyRecords(7));
     writeBytes(file, old);
     std::size_t written = 0;
-    const WriteStep failing = [&written](int fd, const void *data, std::size_t size) -> long {
+    const WriteStep failing = [&written](const FileHandle &handle, const void *data,
+                                         std::size_t size) -> std::size_t {
         const std::size_t limit = GetParam().bytesBeforeFailure;
         if (written >= limit) {
-            errno = GetParam().error;
-            return GetParam().error == 0 ? 0 : -1;
+            if (GetParam().error == 0)
+                return 0;
+            throw FileError::fromErrno(GetParam().error);
         }
         const std::size_t now = std::min(size, limit - written);
-        const long w = ::write(fd, data, now);
-        written += static_cast<std::size_t>(w);
+        const std::size_t w = writeSome(handle, data, now);
+        written += w;
         return w;
     };
     try {
@@ -453,14 +454,13 @@ TEST_P(SaveAsUser, WritesOrLeavesTheFileAsItWas)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(exitAsNobody([&] {
                     std::size_t written = 0;
-                    const WriteStep step = [&](int fd, const void *data, std::size_t size) -> long {
-                        if (written >= row.bytesBeforeFailure) {
-                            errno = ENOSPC;
-                            return -1;
-                        }
-                        const long w =
-                            ::write(fd, data, std::min(size, row.bytesBeforeFailure - written));
-                        written += static_cast<std::size_t>(w);
+                    const WriteStep step = [&](const FileHandle &handle, const void *data,
+                                               std::size_t size) {
+                        if (written >= row.bytesBeforeFailure)
+                            throw FileError::fromErrno(ENOSPC);
+                        const std::size_t w = writeSome(
+                            handle, data, std::min(size, row.bytesBeforeFailure - written));
+                        written += w;
                         return w;
                     };
                     int code = 0;

@@ -126,11 +126,23 @@ TEST_F(SaveSafety, KilledSavesLeaveAWholeFileAndNoClutter)
     int leftBehind = 0;
     constexpr int Rounds = 200;
     for (int round = 0; round < Rounds; ++round) {
+        // The kill's moment is counted from the child's first complete save, so
+        // that a slow start on a busy machine does not leave every save untouched.
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         const pid_t child = ::fork();
         if (child == 0) {
-            for (int i = 0;; ++i)
+            ::close(started[0]);
+            for (int i = 0;; ++i) {
                 writeCatalogueFile(i % 2 == 0 ? big : small, file);
+                if (i == 0)
+                    ::close(started[1]);
+            }
         }
+        ::close(started[1]);
+        char none;
+        (void)!::read(started[0], &none, 1); // returns once the child closed its end
+        ::close(started[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
@@ -227,9 +239,10 @@ TEST_P(SaveRace, LeavesOneWholeCatalogue)
                 SaveOptions options;
                 options.backupFolder = "/nonexistent";
                 // A slow disk: the writes come in pieces, far apart.
-                options.write = [](int fd, const void *data, std::size_t size) -> long {
+                options.write = [](const FileHandle &handle, const void *data, std::size_t size) {
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    return ::write(fd, data, std::min<std::size_t>(size, 16 * sizeof(TMatiere)));
+                    return writeSome(handle, data,
+                                     std::min<std::size_t>(size, 16 * sizeof(TMatiere)));
                 };
                 try {
                     for (int save = 0; save < SavesEach; ++save)
@@ -451,13 +464,12 @@ TEST_F(SaveSafety, FailedInPlaceWriteTellsWhereTheCopyIs)
         SaveOptions options;
         options.backupFolder = copies;
         std::size_t written = 0;
-        options.write = [&written](int fd, const void *data, std::size_t size) -> long {
-            if (written >= 1000) {
-                errno = ENOSPC;
-                return -1;
-            }
-            const long w = ::write(fd, data, std::min<std::size_t>(size, 1000 - written));
-            written += static_cast<std::size_t>(w);
+        options.write = [&written](const FileHandle &handle, const void *data, std::size_t size) {
+            if (written >= 1000)
+                throw FileError::fromErrno(ENOSPC);
+            const std::size_t w =
+                writeSome(handle, data, std::min<std::size_t>(size, 1000 - written));
+            written += w;
             return w;
         };
         try {

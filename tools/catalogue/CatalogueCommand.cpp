@@ -2,19 +2,13 @@
 
 #include "CatalogueCsv.h"
 #include "CatalogueFile.h"
-#include "FileIo.h"
 #include "NumberText.h"
 
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -94,19 +88,19 @@ constexpr const char *ListHelp =
 std::string frenchFileError(const FileError &e)
 {
     switch (e.code()) {
-    case 2:
+    case FileErrorCode::NotFound:
         return "fichier introuvable";
-    case 3:
+    case FileErrorCode::InvalidName:
         return "nom de fichier incorrect ou dossier absent";
-    case 4:
+    case FileErrorCode::TooManyOpenFiles:
         return "trop de fichiers ouverts";
-    case 5:
+    case FileErrorCode::AccessDenied:
         return "accès refusé";
-    case 21:
+    case FileErrorCode::IsAFolder:
         return "c'est un dossier";
-    case 100:
+    case FileErrorCode::ReadBeyondEnd:
         return "le fichier se termine au milieu d'une matière";
-    case 101:
+    case FileErrorCode::DiskFull:
         return "disque plein";
     default:
         return "erreur d'entrée-sortie " + std::to_string(e.code());
@@ -232,15 +226,15 @@ int runExport(std::span<const std::string> args, std::ostream &out, std::ostream
 // bad input, told by the empty result.
 std::optional<std::string> readCsvFile(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError::fromErrno(errno);
-    const FileDescriptor file(fd);
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-        throw FileError::fromErrno(EISDIR);
+    // Waiting for the writer of a FIFO: `import <(...)` reads a pipe.
+    OpenOptions options;
+    options.wait = true;
+    const Opened opened = openFile(path, options);
+    if (!opened)
+        throw *opened.error;
+    const FileHandle &file = opened.file;
+    if (fileInfo(file).kind == FileKind::Folder)
+        throw FileError(FileErrorCode::IsAFolder);
 
     // Reading stops as soon as the file is too large: it is never held whole.
     struct TooLarge
@@ -248,7 +242,7 @@ std::optional<std::string> readCsvFile(const std::string &path)
     };
     std::string content;
     try {
-        readToEnd(fd, [&content](const char *data, std::size_t size) {
+        readToEnd(file, [&content](const char *data, std::size_t size) {
             content.append(data, size);
             if (content.size() > MaxCsvBytes)
                 throw TooLarge{};
