@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -78,6 +79,34 @@ bool startsFormula(std::string_view text)
 std::string guillemets(std::string_view value)
 {
     return "« " + printableText(value, 40) + " »";
+}
+
+// The catalogue's texts hold no control character but the tab: a line break, a
+// NUL or an escape has no place in a name or a sentence, and would drive a
+// terminal or cut a text short. Bytes or UTF-8 alike: these are all ASCII.
+bool isRefusedControl(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\t') || b == 0x7F;
+}
+
+// "U+001B", the first refused control character of `text`; empty when none.
+std::string firstRefusedControl(std::string_view text)
+{
+    for (const char c : text) {
+        if (isRefusedControl(c)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return code;
+        }
+    }
+    return {};
+}
+
+// Below zero, -0 included: a density the catalogue refuses. A NaN sign counts for nothing.
+bool isNegative(double density)
+{
+    return std::signbit(density) && !std::isnan(density);
 }
 
 // --- Reading the CSV text ----------------------------------------------------
@@ -282,6 +311,11 @@ private:
     void setText(ShortText &text, const std::string &field, const char *column)
     {
         const std::string utf8 = unescapeFormula(field);
+        if (const std::string control = firstRefusedControl(utf8); !control.empty()) {
+            fail(std::string(column) + " : le caractère de contrôle " + control +
+                 " n'est pas admis");
+            return;
+        }
         const Cp1252Conversion bytes = utf8ToCp1252Exact(utf8);
         if (!bytes.ok) {
             if (!bytes.badIsUtf8) {
@@ -373,6 +407,12 @@ private:
             fail(std::string(CsvColumnNames[6]) + " " + guillemets(field) +
                  (french ? " : un nombre fini, à virgule décimale, est attendu"
                          : " : un nombre fini, à point décimal, est attendu"));
+            return 0;
+        }
+        // Zero stays: a new material starts at 0.
+        if (isNegative(value)) {
+            fail(std::string(CsvColumnNames[6]) + " " + guillemets(field) +
+                 " : une densité ne peut pas être négative");
             return 0;
         }
         return value;
@@ -480,6 +520,22 @@ CsvExport exportCatalogueCsv(std::span<const TMatiere> records, CsvForm form)
                                                  guillemets(density) +
                                                  " : ce n'est pas un nombre fini, l'import "
                                                  "refusera cette ligne"});
+        else if (isNegative(m.Densite))
+            result.warnings.push_back({line, std::string(CsvColumnNames[6]) + " " +
+                                                 guillemets(density) +
+                                                 " : densité négative, l'import refusera cette "
+                                                 "ligne"});
+        const std::pair<const ShortText *, const char *> texts[] = {
+            {&m.Reference, CsvColumnNames[0]},
+            {&m.Description, CsvColumnNames[7]},
+            {&m.Applications, CsvColumnNames[8]}};
+        for (const auto &[text, column] : texts) {
+            const std::string control =
+                firstRefusedControl(std::string_view(text->Chars, text->Length));
+            if (!control.empty())
+                result.warnings.push_back({line, std::string(column) + " : caractère de contrôle " +
+                                                     control + ", l'import refusera cette ligne"});
+        }
 
         const std::string fields[ColumnCount] = {
             textField(m.Reference),

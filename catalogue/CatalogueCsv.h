@@ -47,9 +47,10 @@ struct CsvExport
 {
     std::string text;
     // What import would refuse, as the file holds it (a density that is not a
-    // finite number, a colour whose top byte is not 0, more than 255
-    // materials): the row is still written, in a form import refuses, so that
-    // a lossy copy can never be imported back by mistake.
+    // finite number or is negative, a colour whose top byte is not 0, a control
+    // character other than the tab in a text, more than 255 materials): the row
+    // is still written, in a form import refuses, so that a lossy copy can
+    // never be imported back by mistake.
     std::vector<CsvLineMessage> warnings;
 };
 
@@ -64,7 +65,9 @@ struct CsvImport
 
 // Reads a CSV text in either form. Any error refuses the whole text: the
 // caller writes nothing unless errors is empty. Empty rows (no character, or
-// only empty fields) hold no material and are skipped.
+// only empty fields) hold no material and are skipped. A text holding a
+// control character (U+0000 to U+001F but the tab, U+007F) and a negative
+// density (-0 included; 0 is allowed) are refused.
 CsvImport importCatalogueCsv(std::string_view text);
 
 // The header row's names, in column order.

@@ -144,10 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"QuotesDoubled", [](TMatiere &m) { setShortText(m.Reference, "PU \"cristal\""); },
                 "\"PU \"\"cristal\"\"\",#E8DCC0,0,1,50,50,1.1,Rigide.,Capots.",
                 "\"PU \"\"cristal\"\"\";#E8DCC0;0;1;50;50;1,1;Rigide.;Capots."},
-        RowCase{"LineBreaksKept",
-                [](TMatiere &m) { setShortText(m.Description, "Un.\nDeux.\r\nTrois.\r"); },
-                "PU,#E8DCC0,0,1,50,50,1.1,\"Un.\nDeux.\r\nTrois.\r\",Capots.",
-                "PU;#E8DCC0;0;1;50;50;1,1;\"Un.\nDeux.\r\nTrois.\r\";Capots."},
         RowCase{"EdgeBlanksQuoted", [](TMatiere &m) { setShortText(m.Reference, " PU\t"); },
                 "\" PU\t\",#E8DCC0,0,1,50,50,1.1,Rigide.,Capots.",
                 "\" PU\t\";#E8DCC0;0;1;50;50;1,1;Rigide.;Capots."},
@@ -184,9 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"DensityThird", [](TMatiere &m) { m.Densite = 1.0 / 3.0; },
                 "PU,#E8DCC0,0,1,50,50,0.3333333333333333,Rigide.,Capots.",
                 "PU;#E8DCC0;0;1;50;50;0,3333333333333333;Rigide.;Capots."},
-        RowCase{"DensityNegativeZero", [](TMatiere &m) { m.Densite = -0.0; },
-                "PU,#E8DCC0,0,1,50,50,-0,Rigide.,Capots.",
-                "PU;#E8DCC0;0;1;50;50;-0;Rigide.;Capots."},
+        RowCase{"DensityZero", [](TMatiere &m) { m.Densite = 0.0; },
+                "PU,#E8DCC0,0,1,50,50,0,Rigide.,Capots.", "PU;#E8DCC0;0;1;50;50;0;Rigide.;Capots."},
         RowCase{"DensitySmallestSubnormal",
                 [](TMatiere &m) { m.Densite = std::numeric_limits<double>::denorm_min(); },
                 "PU,#E8DCC0,0,1,50,50,5e-324,Rigide.,Capots.",
@@ -224,8 +219,9 @@ TEST_P(CatalogueCsvRoundTrip, StarterCatalogueComesBackByteForByte)
     EXPECT_EQ(bytesOf(roundTrip(records)), original);
 }
 
-// 255 materials, every byte of the code page in the texts, random bytes after
-// the texts and in the Booleans, every kind of finite density.
+// 255 materials, every byte of the code page that a text may hold (all but the
+// control characters other than the tab) in the texts, random bytes after the
+// texts and in the Booleans, every kind of finite density that is not negative.
 std::vector<TMatiere> generatedCatalogue()
 {
     std::mt19937_64 random(20240613);
@@ -237,37 +233,44 @@ std::vector<TMatiere> generatedCatalogue()
         return s;
     };
     const double specials[] = {0.0,
-                               -0.0,
                                std::numeric_limits<double>::denorm_min(),
                                std::numeric_limits<double>::max(),
                                std::numeric_limits<double>::min(),
                                1.1,
                                0.1,
                                1e22,
-                               -2.5};
+                               2.5};
+    const auto allowed = [](unsigned char b) { return (b >= 0x20 || b == '\t') && b != 0x7F; };
     for (std::size_t k = 0; k < records.size(); ++k) {
         TMatiere &m = records[k];
         const std::string noise = randomBytes(sizeof m);
         std::memcpy(&m, noise.data(), sizeof m); // stale bytes everywhere
-        // Every byte 0..255 in each catalogue: the description starts at byte k.
+        // Every allowed byte in each catalogue: the description starts at byte k.
         std::string description;
-        for (std::size_t j = 0; j < 255; ++j)
-            description += static_cast<char>((k + j) % 256);
+        for (std::size_t j = 0; description.size() < 255; ++j) {
+            if (allowed(static_cast<unsigned char>((k + j) % 256)))
+                description += static_cast<char>((k + j) % 256);
+        }
         m.Description.Length = 255;
         std::memcpy(m.Description.Chars, description.data(), 255);
-        m.Reference.Length = static_cast<std::uint8_t>(random() % 256);
-        m.Applications.Length = static_cast<std::uint8_t>(random() % 256);
+        for (ShortText *text : {&m.Reference, &m.Applications}) {
+            text->Length = static_cast<std::uint8_t>(random() % 256);
+            for (std::uint8_t i = 0; i < text->Length; ++i) {
+                while (!allowed(static_cast<unsigned char>(text->Chars[i])))
+                    text->Chars[i] = static_cast<char>(random() & 0xFF);
+            }
+        }
         m.Couleur &= 0x00FFFFFF;
         if (k < std::size(specials)) {
             m.Densite = specials[k];
         } else {
             do {
                 m.Densite = std::bit_cast<double>(static_cast<std::uint64_t>(random()));
-            } while (!std::isfinite(m.Densite));
+            } while (!std::isfinite(m.Densite) || std::signbit(m.Densite));
         }
     }
     // Texts a spreadsheet would take for formulas, or their escaped forms.
-    const char *tricky[] = {"=1+1", "'=1+1", "''-x", "@A1", "\tx", "\rx", "'", "+", "-"};
+    const char *tricky[] = {"=1+1", "'=1+1", "''-x", "@A1", "\tx", "'", "+", "-"};
     for (std::size_t i = 0; i < std::size(tricky); ++i)
         setShortText(records[i].Reference, tricky[i]);
     return records;
@@ -281,7 +284,7 @@ TEST_P(CatalogueCsvRoundTrip, GeneratedFullCatalogueComesBackAsTheFileWritesIt)
         for (const ShortText *t : {&m.Reference, &m.Description, &m.Applications})
             used.insert(t->Chars, t->Chars + t->Length);
     }
-    ASSERT_EQ(used.size(), 256u);
+    ASSERT_EQ(used.size(), 256u - 32u); // U+0000 to U+001F less the tab, and U+007F
 
     std::vector<TMatiere> expected;
     for (const TMatiere &m : records)
@@ -433,10 +436,34 @@ INSTANTIATE_TEST_SUITE_P(
                 "guillemet dans un champ qui ne commence pas par un guillemet"},
         BadCase{"TextAfterClosingQuote", plainWith("\"PU\"x,#E8DCC0,0,1,50,50,1.1,Rigide.,Capots."),
                 3, "caractère après des guillemets fermants"},
-        BadCase{"LineCountsBreaksInsideQuotes",
-                plainHeader() + "PU,#E8DCC0,0,1,50,50,1.1,\"Un.\r\nDeux.\nTrois.\",Capots.\n" +
-                    "PU,#E8DCC0,0,1,50,50,1.1,Rigide.\n",
-                5, "colonne manquante (8 au lieu de 9)"},
+        BadCase{"DensityNegative", plainWith("PU,#E8DCC0,0,1,50,50,-5,Rigide.,Capots."), 3,
+                "Densité « -5 » : une densité ne peut pas être négative"},
+        BadCase{"DensityNegativeZero", plainWith("PU,#E8DCC0,0,1,50,50,-0,Rigide.,Capots."), 3,
+                "Densité « -0 » : une densité ne peut pas être négative"},
+        BadCase{"DensityNegativeTiny", plainWith("PU,#E8DCC0,0,1,50,50,-1e-300,Rigide.,Capots."), 3,
+                "Densité « -1e-300 » : une densité ne peut pas être négative"},
+        BadCase{"FrenchDensityNegative", frenchWith("PU;#E8DCC0;0;1;50;50;-0,5;Rigide.;Capots."), 3,
+                "Densité « -0,5 » : une densité ne peut pas être négative"},
+        BadCase{"NulInName",
+                plainWith(std::string("P") + '\0' + "U,#E8DCC0,0,1,50,50,1.1,Rigide.,Capots."), 3,
+                "Référence : le caractère de contrôle U+0000 n'est pas admis"},
+        BadCase{"BellInDescription", plainWith("PU,#E8DCC0,0,1,50,50,1.1,Ri\agide.,Capots."), 3,
+                "Description : le caractère de contrôle U+0007 n'est pas admis"},
+        BadCase{"EscapeInApplications", plainWith("PU,#E8DCC0,0,1,50,50,1.1,Rigide.,\x1B[2J"), 3,
+                "Applications : le caractère de contrôle U+001B n'est pas admis"},
+        BadCase{"UnitSeparator", plainWith("PU\x1F,#E8DCC0,0,1,50,50,1.1,Rigide.,Capots."), 3,
+                "Référence : le caractère de contrôle U+001F n'est pas admis"},
+        BadCase{"DeleteInName", plainWith("PU\x7F,#E8DCC0,0,1,50,50,1.1,Rigide.,Capots."), 3,
+                "Référence : le caractère de contrôle U+007F n'est pas admis"},
+        BadCase{"LineFeedInQuotedText",
+                plainWith("PU,#E8DCC0,0,1,50,50,1.1,\"Un.\nDeux.\",Capots."), 3,
+                "Description : le caractère de contrôle U+000A n'est pas admis"},
+        BadCase{"FrenchCellWithLineBreak",
+                frenchWith("PU;#E8DCC0;0;1;50;50;1,1;\"Coulée lente.\r\nFaible.\";Capots."), 3,
+                "Description : le caractère de contrôle U+000D n'est pas admis"},
+        BadCase{"ControlAfterFormulaApostrophe",
+                plainWith("\"'\r=x\",#E8DCC0,0,1,50,50,1.1,Rigide.,Capots."), 3,
+                "Référence : le caractère de contrôle U+000D n'est pas admis"},
         BadCase{"LineCountsSkippedEmptyRows",
                 plainHeader() + "\n,,,,,,,,\n" + "PU,#E8DCC0,0,1,50,50,1.1,Rigide.\n", 4,
                 "colonne manquante (8 au lieu de 9)"},
@@ -467,6 +494,21 @@ TEST(CatalogueCsvImport, ReportsEveryBadRowInOrderAndKeepsNothing)
               "ligne 3 : Densité « nan » : un nombre fini, à point décimal, est attendu");
     EXPECT_EQ(formatLineMessage(result.errors[2]),
               "ligne 5 : Couleur « red » : #RRGGBB est attendu");
+    EXPECT_TRUE(result.records.empty());
+}
+
+// Line breaks inside quotes count in the line numbers, though the text holding
+// them is refused.
+TEST(CatalogueCsvImport, LineNumbersCountBreaksInsideQuotes)
+{
+    const std::string csv = plainHeader() +
+                            "PU,#E8DCC0,0,1,50,50,1.1,\"Un.\r\nDeux.\nTrois.\",Capots.\n" +
+                            "PU,#E8DCC0,0,1,50,50,1.1,Rigide.\n";
+    const CsvImport result = importCatalogueCsv(csv);
+    ASSERT_EQ(result.errors.size(), 2u);
+    EXPECT_EQ(formatLineMessage(result.errors[0]),
+              "ligne 2 : Description : le caractère de contrôle U+000D n'est pas admis");
+    EXPECT_EQ(formatLineMessage(result.errors[1]), "ligne 5 : colonne manquante (8 au lieu de 9)");
     EXPECT_TRUE(result.records.empty());
 }
 
@@ -501,7 +543,7 @@ TEST(CatalogueCsvImport, ReadsAFrenchSpreadsheetFile)
         "\xEF\xBB\xBF"
         "référence ; couleur;TRANSPARENT;A en haut;Part A %;Part B %;Densité;Description;"
         "Applications\r\n"
-        "\"Époxy \"\"cristal\"\" 2\";#e0ece4;1;0;77;23;1,14;\"Coulée lente; 24 h.\r\nFaible "
+        "\"Époxy \"\"cristal\"\" 2\";#e0ece4;1;0;77;23;1,14;\"Coulée lente; 24 h. Faible "
         "exothermie.\";\"Inclusions, lentilles.\"\r\n"
         "Silicone;#E89AB0;0;1;91;9;1,15;;Moules.\r\n"
         ";;;;;;;;\r\n";
@@ -518,7 +560,7 @@ TEST(CatalogueCsvImport, ReadsAFrenchSpreadsheetFile)
     first.PartA = 77;
     first.PartB = 23;
     first.Densite = 1.14;
-    setShortText(first.Description, "Coulée lente; 24 h.\r\nFaible exothermie.");
+    setShortText(first.Description, "Coulée lente; 24 h. Faible exothermie.");
     setShortText(first.Applications, "Inclusions, lentilles.");
     TMatiere second = newMatiere();
     setShortText(second.Reference, "Silicone");
@@ -567,8 +609,7 @@ TEST_P(CatalogueCsvExportWarning, SaysSoAndImportRefusesIt)
 std::vector<TMatiere> withSecond(const std::function<void(TMatiere &)> &change)
 {
     std::vector<TMatiere> records(2, baseMatiere());
-    setShortText(records[0].Description, "Un.\nDeux."); // the second row starts on line 4
-    change(records[1]);
+    change(records[1]); // on line 3
     return records;
 }
 
@@ -581,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(
                             m.Densite = std::numeric_limits<double>::quiet_NaN();
                         });
                     },
-                    4,
+                    3,
                     "Densité « nan » : ce n'est pas un nombre fini, l'import refusera cette ligne"},
         WarningCase{
             "DensityInfinite",
@@ -589,15 +630,58 @@ INSTANTIATE_TEST_SUITE_P(
                 return withSecond(
                     [](TMatiere &m) { m.Densite = -std::numeric_limits<double>::infinity(); });
             },
-            4, "Densité « -inf » : ce n'est pas un nombre fini, l'import refusera cette ligne"},
+            3, "Densité « -inf » : ce n'est pas un nombre fini, l'import refusera cette ligne"},
+        WarningCase{"DensityNegative",
+                    [] { return withSecond([](TMatiere &m) { m.Densite = -5; }); }, 3,
+                    "Densité « -5 » : densité négative, l'import refusera cette ligne"},
+        WarningCase{"DensityNegativeZero",
+                    [] { return withSecond([](TMatiere &m) { m.Densite = -0.0; }); }, 3,
+                    "Densité « -0 » : densité négative, l'import refusera cette ligne"},
+        WarningCase{"NulInName",
+                    [] {
+                        return withSecond([](TMatiere &m) {
+                            m.Reference.Length = 3;
+                            std::memcpy(m.Reference.Chars, "P\0U", 3);
+                        });
+                    },
+                    3, "Référence : caractère de contrôle U+0000, l'import refusera cette ligne"},
+        WarningCase{
+            "EscapeInApplications",
+            [] {
+                return withSecond([](TMatiere &m) { setShortText(m.Applications, "\x1B[31m"); });
+            },
+            3, "Applications : caractère de contrôle U+001B, l'import refusera cette ligne"},
         WarningCase{"ColourTopByte",
-                    [] { return withSecond([](TMatiere &m) { m.Couleur = 0x80563412; }); }, 4,
+                    [] { return withSecond([](TMatiere &m) { m.Couleur = 0x80563412; }); }, 3,
                     "Couleur « #80123456 » : l'octet de poids fort n'est pas 0, l'import refusera "
                     "cette ligne"},
         WarningCase{"MoreThan255", [] { return std::vector<TMatiere>(256, baseMatiere()); }, 257,
                     "plus de 255 matières : l'import refusera ce fichier, le catalogue n'en "
                     "contient pas davantage"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A stored text with line breaks is written as it is, quoted, in either form;
+// export says import will refuse it, and counts its lines for the next row.
+TEST(CatalogueCsvExport, LineBreaksAreWrittenQuotedAndWarnedAbout)
+{
+    std::vector<TMatiere> records(2, baseMatiere());
+    setShortText(records[0].Description, "Un.\nDeux.\r\nTrois.\r");
+    records[1].Densite = std::numeric_limits<double>::quiet_NaN();
+    const std::string rows[] = {"PU,#E8DCC0,0,1,50,50,1.1,\"Un.\nDeux.\r\nTrois.\r\",Capots.",
+                                "PU;#E8DCC0;0;1;50;50;1,1;\"Un.\nDeux.\r\nTrois.\r\";Capots."};
+    for (CsvForm form : {CsvForm::Plain, CsvForm::French}) {
+        SCOPED_TRACE(formName(form));
+        const CsvExport csv = exportCatalogueCsv({records.data(), 1}, form);
+        EXPECT_EQ(withoutHeader(csv.text, form), rows[form == CsvForm::French] + lineEndOf(form));
+        const CsvExport both = exportCatalogueCsv(records, form);
+        ASSERT_EQ(both.warnings.size(), 2u);
+        EXPECT_EQ(formatLineMessage(both.warnings[0]),
+                  "ligne 2 : Description : caractère de contrôle U+000A, l'import refusera cette "
+                  "ligne");
+        EXPECT_EQ(both.warnings[1].line, 6); // the first row takes lines 2 to 5
+        EXPECT_FALSE(importCatalogueCsv(csv.text).errors.empty());
+    }
+}
 
 // --- Small helpers -------------------------------------------------------------
 

@@ -55,8 +55,9 @@ constexpr const char *ExportHelp =
     "Un texte qui commence par =, +, -, @ est précédé d'une apostrophe, pour\n"
     "qu'un tableur ne le prenne pas pour une formule ; l'import la retire.\n"
     "Si le catalogue contient ce que l'import refuserait (densité qui n'est pas\n"
-    "un nombre fini, couleur hors de #RRGGBB, plus de 255 matières), le CSV est\n"
-    "écrit quand même, un avertissement le dit et le code de sortie vaut 1.\n"
+    "un nombre fini ou qui est négative, couleur hors de #RRGGBB, caractère de\n"
+    "contrôle dans un texte, plus de 255 matières), le CSV est écrit quand même,\n"
+    "un avertissement le dit et le code de sortie vaut 1.\n"
     "\n"
     "Exemple : ovarel-catalogue export > matieres.csv\n";
 
@@ -67,8 +68,9 @@ constexpr const char *ImportHelp =
     "un tableur (UTF-8, séparateur « , » et point décimal, ou « ; » et virgule\n"
     "décimale : la ligne d'en-tête les distingue).\n"
     "\n"
-    "Chaque ligne incorrecte est signalée avec son numéro et la raison ; s'il y\n"
-    "en a une seule, rien n'est écrit. Le catalogue est écrit comme le programme\n"
+    "Chaque ligne incorrecte est signalée avec son numéro et la raison (densité\n"
+    "négative, caractère de contrôle dans un texte...) ; s'il y en a une seule,\n"
+    "rien n'est écrit. Le catalogue est écrit comme le programme\n"
     "l'enregistre : dans un fichier temporaire qui ne remplace l'ancien qu'une\n"
     "fois complet ; en cas d'échec, l'ancien fichier reste tel qu'il était.\n"
     "\n"
