@@ -32,7 +32,7 @@ FileStamp writeInPlace(const std::vector<TMatiere> &content, const std::filesyst
 
     std::string old;
     readToEnd(file, [&old](const char *data, std::size_t size) { old.append(data, size); });
-    const std::filesystem::path copy = keepBackupCopy(backupFolder, target, old);
+    SaveCopy copy = keepSaveCopy(backupFolder, target, old);
 
     const char *data = reinterpret_cast<const char *>(content.data());
     const std::size_t size = content.size() * RecordSize;
@@ -55,15 +55,14 @@ FileStamp writeInPlace(const std::vector<TMatiere> &content, const std::filesyst
         } catch (const FileError &) {
             // The first error is the one the user sees.
         }
-        if (copy.empty())
+        if (!copy.made())
             throw;
         throw FileError(e.code(), std::string(e.what()) +
                                       ". Une copie de l'ancien fichier est conservée dans \"" +
-                                      copy.string() + "\"");
+                                      copy.path().string() + "\"");
     }
     opened.file.close();
-    if (!copy.empty())
-        removeFile(copy);
+    copy.remove();
     return stamp;
 }
 
@@ -237,8 +236,11 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
         const FileError &error = temp.error();
         // A folder closed to new files does not stop a save that the file itself
         // allows, as writing it in place always did.
-        if (exists && refusedAccess(error))
-            return writeInPlace(content, target, write, backupFolder);
+        if (exists && refusedAccess(error)) {
+            const FileStamp inPlace = writeInPlace(content, target, write, backupFolder);
+            pruneSaveCopies(backupFolder, target);
+            return inPlace;
+        }
         // A missing folder is a bad name, not a missing file.
         if (error.code() == FileErrorCode::NotFound)
             throw FileError(FileErrorCode::InvalidName);
@@ -261,12 +263,15 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
         // itself may be open to all: it is then written in place, as it always could be.
         if (exists && refusedAccess(*error)) {
             temp.file().close();
-            return writeInPlace(content, target, write, backupFolder);
+            const FileStamp inPlace = writeInPlace(content, target, write, backupFolder);
+            pruneSaveCopies(backupFolder, target);
+            return inPlace;
         }
         throw *error;
     }
     // Closed only now, with no error to report: the content is on disk and in place.
     temp.release();
     syncFolder(folderOf(target));
+    pruneSaveCopies(backupFolder, target);
     return stamp;
 }

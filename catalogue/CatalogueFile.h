@@ -67,7 +67,9 @@ struct SaveOptions
 // closed to new files, or a sticky folder and another owner's file), it is
 // written in place: a copy of its old bytes is kept in the backup folder first,
 // they are put back if the write fails, and the error then says where the copy
-// is. The Boolean bytes are written as 0 or 1.
+// is. A save that succeeds removes its own copy and the file's copies beyond
+// the newest 5 that interrupted saves left (BackupCopies.h). The Boolean bytes
+// are written as 0 or 1.
 FileStamp writeCatalogueFile(std::span<const TMatiere> records,
                              const std::filesystem::path &path = CatalogueFileName,
                              const SaveOptions &options = {});

@@ -39,3 +39,18 @@ std::filesystem::path hiddenBeside(const std::filesystem::path &target, std::str
     hidden.append(target.filename().string()).append(suffix);
     return folderOf(target) / hidden;
 }
+
+bool noWriterHolds(const std::filesystem::path &path)
+{
+    OpenOptions options;
+    options.followLink = false;
+    const Opened opened = openFile(path, options);
+    if (!opened)
+        return false;
+    try {
+        return fileInfo(opened.file).kind == FileKind::Regular &&
+               tryLockFile(opened.file) == LockResult::Locked;
+    } catch (const FileError &) {
+        return false;
+    }
+}

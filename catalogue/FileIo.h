@@ -36,3 +36,8 @@ std::filesystem::path folderOf(const std::filesystem::path &target);
 // ".<name of target><suffix>" beside `target`: the names of the files a save
 // keeps beside the catalogue.
 std::filesystem::path hiddenBeside(const std::filesystem::path &target, std::string_view suffix);
+
+// True when the regular file `path` (not a link) is free of any writer's lock:
+// whoever wrote it is gone. Writers lock their temporary files and copies for
+// as long as they may need them.
+bool noWriterHolds(const std::filesystem::path &path);

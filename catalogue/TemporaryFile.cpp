@@ -58,22 +58,6 @@ long writerOfOldTempName(std::string_view name, const fs::path &target)
     return std::stol(std::string(pid));
 }
 
-// The regular file `path` is free of any writer's lock: its writer is gone.
-bool writerIsGone(const fs::path &path)
-{
-    OpenOptions options;
-    options.followLink = false;
-    const Opened opened = openFile(path, options);
-    if (!opened)
-        return false;
-    try {
-        return fileInfo(opened.file).kind == FileKind::Regular &&
-               tryLockFile(opened.file) == LockResult::Locked;
-    } catch (const FileError &) {
-        return false;
-    }
-}
-
 } // namespace
 
 TemporaryFile::TemporaryFile(const fs::path &target)
@@ -112,7 +96,7 @@ void removeStaleTempFiles(const fs::path &target)
         const std::string name = it->path().filename().string();
         bool stale = false;
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
-            stale = writerIsGone(it->path());
+            stale = noWriterHolds(it->path());
         } else if (const long pid = writerOfOldTempName(name, target); pid > 0) {
             stale = processIsGone(pid) && !it->is_symlink(ec);
         }

@@ -2,6 +2,7 @@
 // once, another program's change, shared and sticky folders, links and special
 // files in the catalogue's place.
 
+#include "BackupCopies.h"
 #include "CatalogueFile.h"
 #include "CatalogueLock.h"
 #include "CatalogueTable.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -496,6 +498,101 @@ TEST_F(SaveSafety, FailedInPlaceWriteTellsWhereTheCopyIs)
     EXPECT_TRUE(readBytes(kept[0]) == bytesOf(small));
     EXPECT_EQ(message.rfind("Disk full. ", 0), 0u) << message;
     EXPECT_NE(message.find(kept[0].string()), std::string::npos) << message;
+}
+
+// The save copies that in-place saves of `catalogue` left in `folder`.
+std::set<std::string> saveCopiesIn(const fs::path &folder, const std::string &catalogue)
+{
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(catalogue + ".") && name.ends_with(".bak") &&
+            !name.ends_with(".import.bak") && name.size() > catalogue.size() + 30)
+            names.insert(name);
+    }
+    return names;
+}
+
+// An in-place save of `records` by an ordinary user whose write fails after
+// 1000 bytes: the old file stays and so does the copy of it, as after a kill.
+int failedInPlaceSave(const fs::path &file, const fs::path &copies,
+                      const std::vector<TMatiere> &records)
+{
+    return exitCodeOf(spawnAs(Nobody, NoGroup, {}, [&] {
+        SaveOptions options;
+        options.backupFolder = copies;
+        std::size_t written = 0;
+        options.write = [&written](const FileHandle &handle, const void *data, std::size_t size) {
+            if (written >= 1000)
+                throw FileError::fromErrno(ENOSPC);
+            const std::size_t w =
+                writeSome(handle, data, std::min<std::size_t>(size, 1000 - written));
+            written += w;
+            return w;
+        };
+        try {
+            writeCatalogueFile(records, file, options);
+        } catch (const FileError &e) {
+            return e.code() == FileErrorCode::DiskFull ? 0 : 1;
+        }
+        return 2;
+    }));
+}
+
+// Interrupted in-place saves leave copies; the next save that succeeds keeps
+// the newest 5 of that catalogue's and removes the others, except one that a
+// running save still holds. Another catalogue's copies, import copies and
+// copies named as earlier versions named them stay.
+TEST_F(SaveSafety, InterruptedInPlaceSavesKeepTheNewestFiveCopies)
+{
+    const fs::path other = folder / "autre.ref";
+    for (const fs::path &f : {file, other}) {
+        writeCatalogueFile(small, f);
+        fs::permissions(f, static_cast<fs::perms>(0666), fs::perm_options::replace);
+    }
+    const fs::path copies = folder / "copies";
+    fs::create_directory(copies);
+    fs::permissions(copies, static_cast<fs::perms>(0777), fs::perm_options::replace);
+    fs::permissions(folder.path(), static_cast<fs::perms>(0755), fs::perm_options::replace);
+
+    std::vector<std::string> made; // oldest first
+    for (int i = 0; i < 8; ++i) {
+        const std::set<std::string> before = saveCopiesIn(copies, "matiere.ref");
+        ASSERT_EQ(failedInPlaceSave(file, copies, big), 0);
+        std::set<std::string> now = saveCopiesIn(copies, "matiere.ref");
+        ASSERT_EQ(now.size(), before.size() + 1) << "the failed save left no copy";
+        for (const std::string &name : before)
+            now.erase(name);
+        made.push_back(*now.begin());
+    }
+    ASSERT_EQ(failedInPlaceSave(other, copies, big), 0);
+    const std::set<std::string> othersCopies = saveCopiesIn(copies, "autre.ref");
+    ASSERT_EQ(othersCopies.size(), 1u);
+    const fs::path importCopy = keepImportCopy(copies, file);
+    const fs::path earlierVersion = copies / "matiere.ref.2020-01-01_000000.99.bak";
+    writeBytes(earlierVersion, "old");
+    EXPECT_TRUE(readBytes(file) == bytesOf(small));
+
+    // The oldest copy is still held by a save that runs.
+    const int held = ::open((copies / made[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(saveInChild(Nobody, NoGroup, {}, big, file, copies), 0);
+    EXPECT_TRUE(readBytes(file) == bytesOf(big));
+    EXPECT_EQ(saveCopiesIn(copies, "matiere.ref"),
+              (std::set<std::string>{made[0], made[3], made[4], made[5], made[6], made[7]}));
+    EXPECT_EQ(saveCopiesIn(copies, "autre.ref"), othersCopies);
+    EXPECT_TRUE(fs::exists(importCopy));
+    EXPECT_TRUE(fs::exists(earlierVersion));
+
+    // Its save has ended: the next save removes it.
+    ::close(held);
+    EXPECT_EQ(saveInChild(Nobody, NoGroup, {}, small, file, copies), 0);
+    EXPECT_EQ(saveCopiesIn(copies, "matiere.ref"),
+              (std::set<std::string>{made[3], made[4], made[5], made[6], made[7]}));
+    for (int i = 3; i < 8; ++i)
+        EXPECT_TRUE(readBytes(copies / made[i]) == bytesOf(small)) << made[i];
 }
 
 // --- Links and special files -------------------------------------------------
