@@ -212,7 +212,30 @@ INSTANTIATE_TEST_SUITE_P(
                        fs::create_directory("dossier.ref");
                    },
                    std::vector<std::string>{"import", "bon.csv", "dossier.ref"}, CommandFileFailed,
-                   "", "impossible d'écrire « dossier.ref » : accès refusé"},
+                   "", "impossible d'écrire « dossier.ref » : c'est un dossier ; le fichier"},
+        StatusCase{"ImportOverAFifo",
+                   [] {
+                       writeGoodCsv();
+                       ASSERT_EQ(::mkfifo("tube.ref", 0600), 0);
+                   },
+                   std::vector<std::string>{"import", "bon.csv", "tube.ref"}, CommandFileFailed, "",
+                   "impossible d'écrire « tube.ref » : c'est un tube nommé (FIFO) ; le fichier"},
+        StatusCase{"ImportOverADevice", writeGoodCsv,
+                   std::vector<std::string>{"import", "bon.csv", "/dev/null"}, CommandFileFailed,
+                   "", "impossible d'écrire « /dev/null » : c'est un périphérique ; le fichier"},
+        StatusCase{"ImportThroughALinkToAFifo",
+                   [] {
+                       writeGoodCsv();
+                       ASSERT_EQ(::mkfifo("tube", 0600), 0);
+                       fs::create_symlink("tube", "lien.ref");
+                   },
+                   std::vector<std::string>{"import", "bon.csv", "lien.ref"}, CommandFileFailed, "",
+                   "impossible d'écrire « lien.ref » : c'est un tube nommé (FIFO)"},
+        StatusCase{"ExportFifo", [] { ASSERT_EQ(::mkfifo("tube.ref", 0600), 0); },
+                   std::vector<std::string>{"export", "tube.ref"}, CommandFileFailed, "",
+                   "impossible d'ouvrir « tube.ref » : c'est un tube nommé (FIFO)\n"},
+        StatusCase{"ListDevice", {}, {"list", "/dev/null"}, CommandFileFailed, "",
+                   "impossible d'ouvrir « /dev/null » : c'est un périphérique\n"},
         StatusCase{"ImportFileTooLarge",
                    [] { writeBytes("gros.csv", std::string(16 * 1024 * 1024 + 1, 'a')); },
                    std::vector<std::string>{"import", "gros.csv"}, CommandBadInput, "",

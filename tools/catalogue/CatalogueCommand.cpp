@@ -109,6 +109,42 @@ std::string frenchFileError(const FileError &e)
     }
 }
 
+// What bears `path` when it is there but is not a regular file; empty otherwise.
+std::string notAFile(const std::string &path)
+{
+    try {
+        const std::optional<FileInfo> info = pathInfo(path, Links::Follow);
+        if (!info)
+            return {};
+        switch (info->kind) {
+        case FileKind::Regular:
+            return {};
+        case FileKind::Folder:
+            return "c'est un dossier";
+        case FileKind::Fifo:
+            return "c'est un tube nommé (FIFO)";
+        case FileKind::Device:
+            return "c'est un périphérique";
+        case FileKind::Other:
+            return "ce n'est pas un fichier ordinaire";
+        }
+    } catch (const FileError &) {
+        // Nothing more is known of it than the error says.
+    }
+    return {};
+}
+
+// The cause of a file error on `path`: the catalogue refuses anything but a
+// regular file as "access denied", which the user reads better as what it is.
+std::string causeOf(const FileError &e, const std::string &path)
+{
+    if (e.code() == FileErrorCode::AccessDenied) {
+        if (std::string what = notAFile(path); !what.empty())
+            return what;
+    }
+    return frenchFileError(e);
+}
+
 std::string plural(std::size_t count, const char *singular, const char *plural)
 {
     return std::to_string(count) + " " + (count > 1 ? plural : singular);
@@ -173,12 +209,12 @@ std::optional<std::vector<TMatiere>> readCatalogue(const std::string &path, std:
         if (readCatalogueFile(path, [&records](const TMatiere &m) { records.push_back(m); }))
             return records;
         std::error_code ec;
-        const bool folder = std::filesystem::is_directory(path, ec);
+        const std::string what = notAFile(path);
         const bool exists = std::filesystem::exists(path, ec);
         err << Program << " : impossible d'ouvrir " << shown(path) << " : "
-            << (folder   ? "c'est un dossier"
-                : exists ? "accès refusé"
-                         : "fichier introuvable")
+            << (!what.empty() ? what
+                : exists      ? "accès refusé"
+                              : "fichier introuvable")
             << "\n";
     } catch (const FileError &e) {
         err << Program << " : lecture de " << shown(path) << " : " << frenchFileError(e) << "\n";
@@ -272,8 +308,8 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
         try {
             before = stampOfFile(path);
         } catch (const FileError &e) {
-            err << Program << " : impossible d'écrire " << shown(path) << " : "
-                << frenchFileError(e) << " ; le fichier est resté tel qu'il était\n";
+            err << Program << " : impossible d'écrire " << shown(path) << " : " << causeOf(e, path)
+                << " ; le fichier est resté tel qu'il était\n";
             return CommandFileFailed;
         }
     }
@@ -315,7 +351,7 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
             << " a été modifié par un autre programme pendant l'import ; rien n'a été écrit\n";
         return CommandFileFailed;
     } catch (const FileError &e) {
-        err << Program << " : impossible d'écrire " << shown(path) << " : " << frenchFileError(e)
+        err << Program << " : impossible d'écrire " << shown(path) << " : " << causeOf(e, path)
             << " ; le fichier est resté tel qu'il était\n";
         return CommandFileFailed;
     }
