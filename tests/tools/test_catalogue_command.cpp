@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,8 +56,22 @@ std::vector<TMatiere> threeOthers()
     return {sampleMatiere("Silicone", 3), sampleMatiere("Époxy", 4), sampleMatiere("PU", 5)};
 }
 
+// The import's copies of replaced catalogues in `folder`.
+std::vector<fs::path> importCopiesIn(const fs::path &folder)
+{
+    std::vector<fs::path> copies;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().ends_with(".import.bak"))
+            copies.push_back(it->path());
+    }
+    return copies;
+}
+
 // Works in a fresh folder, which is also the working folder (the default
-// catalogue is "matiere.ref" there), holding a catalogue of two materials.
+// catalogue is "matiere.ref" there), holding a catalogue of two materials. The
+// user's state folder, where an import keeps the catalogue it replaces, is
+// "state" there.
 class CatalogueCommand : public ::testing::Test
 {
 protected:
@@ -65,14 +81,26 @@ protected:
         fs::current_path(folder.path());
         writeBytes("matiere.ref", bytesOf(twoMaterials()));
         original = readBytes("matiere.ref");
+        if (const char *state = std::getenv("XDG_STATE_HOME"))
+            m_previousState = state;
+        ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
     }
-    void TearDown() override { fs::current_path(m_previous); }
+    void TearDown() override
+    {
+        fs::current_path(m_previous);
+        if (m_previousState)
+            ::setenv("XDG_STATE_HOME", m_previousState->c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
 
     TempFolder folder;
     std::string original;
+    fs::path copies = folder / "state" / "ovarel";
 
 private:
     fs::path m_previous;
+    std::optional<std::string> m_previousState;
 };
 
 // --- Exit statuses and messages ----------------------------------------------
@@ -112,6 +140,11 @@ TEST_P(CatalogueCommandStatus, ExitsWithItsStatusAndLeavesTheCatalogue)
 void writeGoodCsv()
 {
     writeBytes("bon.csv", exportCatalogueCsv(threeOthers()).text);
+}
+
+void writeHeaderOnlyCsv()
+{
+    writeBytes("vide.csv", exportCatalogueCsv({}).text);
 }
 
 void writeBadCsv()
@@ -236,6 +269,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "impossible d'ouvrir « tube.ref » : c'est un tube nommé (FIFO)\n"},
         StatusCase{"ListDevice", {}, {"list", "/dev/null"}, CommandFileFailed, "",
                    "impossible d'ouvrir « /dev/null » : c'est un périphérique\n"},
+        StatusCase{"ImportHeaderOnly", writeHeaderOnlyCsv,
+                   std::vector<std::string>{"import", "vide.csv"}, CommandBadInput, "",
+                   "« vide.csv » ne contient aucune matière : l'import viderait le catalogue ; "
+                   "rien n'a été écrit (--vider pour le vider quand même)"},
+        StatusCase{"ImportHeaderOnlyDryRun", writeHeaderOnlyCsv,
+                   std::vector<std::string>{"import", "--dry-run", "vide.csv"}, CommandBadInput,
+                   "", "« vide.csv » ne contient aucune matière"},
+        StatusCase{"ImportOnlyEmptyRows",
+                   [] { writeBytes("vide.csv", exportCatalogueCsv({}).text + ",,,,,,,,\n\n"); },
+                   std::vector<std::string>{"import", "vide.csv"}, CommandBadInput, "",
+                   "« vide.csv » ne contient aucune matière"},
+        StatusCase{"EmptyingOptionIsForImport", {}, {"export", "--vider"}, CommandBadInput, "",
+                   "option inconnue « --vider »"},
+        StatusCase{"ImportWhenNoCopyCanBeKept",
+                   [] {
+                       writeGoodCsv();
+                       fs::create_directory("state");
+                       writeBytes("state/ovarel", "a file where the folder would be");
+                   },
+                   std::vector<std::string>{"import", "bon.csv"}, CommandFileFailed, "",
+                   "impossible de garder une copie de « matiere.ref » dans « "},
         StatusCase{"ImportFileTooLarge",
                    [] { writeBytes("gros.csv", std::string(16 * 1024 * 1024 + 1, 'a')); },
                    std::vector<std::string>{"import", "gros.csv"}, CommandBadInput, "",
@@ -272,13 +326,64 @@ TEST_F(CatalogueCommand, ExportsTheWorkingFoldersCatalogueInEitherForm)
     }
 }
 
+// The replaced catalogue is kept in the state folder first, and stays there.
 TEST_F(CatalogueCommand, ImportReplacesTheWorkingFoldersCatalogue)
 {
     writeGoodCsv();
     const CommandRun run = runCommand({"import", "bon.csv"});
     EXPECT_EQ(run.status, CommandSucceeded) << run.err;
-    EXPECT_EQ(run.out, "3 matières écrites dans « matiere.ref »\n");
+    const std::vector<fs::path> kept = importCopiesIn(copies);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(run.out, "3 matières écrites dans « matiere.ref »\n"
+                       "L'ancien catalogue est conservé dans « " +
+                           kept[0].string() + " »\n");
+    EXPECT_TRUE(kept[0].filename().string().starts_with("matiere.ref."));
+    EXPECT_EQ(readBytes(kept[0]), original);
     EXPECT_EQ(readBytes("matiere.ref"), bytesOf(threeOthers()));
+}
+
+// Two catalogues of one name in two folders: each import keeps its own copy,
+// named after the catalogue, and the names tell the two apart.
+TEST_F(CatalogueCommand, ImportCopiesAreNamedPerCatalogue)
+{
+    writeGoodCsv();
+    fs::create_directory("autre");
+    writeBytes("autre/matiere.ref", bytesOf(threeOthers()));
+    ASSERT_EQ(runCommand({"import", "bon.csv"}).status, CommandSucceeded);
+    ASSERT_EQ(runCommand({"import", "bon.csv", "autre/matiere.ref"}).status, CommandSucceeded);
+    const std::vector<fs::path> kept = importCopiesIn(copies);
+    ASSERT_EQ(kept.size(), 2u);
+    const auto stem = [](const fs::path &p) {
+        const std::string name = p.filename().string();
+        return name.substr(0, name.find('.', std::string("matiere.ref.").size()));
+    };
+    EXPECT_NE(stem(kept[0]), stem(kept[1]));
+    std::set<std::string> contents = {readBytes(kept[0]), readBytes(kept[1])};
+    EXPECT_EQ(contents, (std::set<std::string>{original, bytesOf(threeOthers())}));
+}
+
+// Only --vider lets a CSV without material empty the catalogue; the copy
+// keeps what it held.
+TEST_F(CatalogueCommand, ImportOfNoMaterialEmptiesOnlyWhenAsked)
+{
+    writeHeaderOnlyCsv();
+    const CommandRun run = runCommand({"import", "--vider", "vide.csv"});
+    EXPECT_EQ(run.status, CommandSucceeded) << run.err;
+    EXPECT_TRUE(run.out.starts_with("0 matière écrite dans « matiere.ref »\n")) << run.out;
+    EXPECT_EQ(readBytes("matiere.ref"), "");
+    const std::vector<fs::path> kept = importCopiesIn(copies);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readBytes(kept[0]), original);
+}
+
+// A new catalogue replaces nothing: there is nothing to keep.
+TEST_F(CatalogueCommand, ImportOfANewCatalogueKeepsNoCopy)
+{
+    writeGoodCsv();
+    const CommandRun run = runCommand({"import", "bon.csv", "neuf.ref"});
+    EXPECT_EQ(run.status, CommandSucceeded) << run.err;
+    EXPECT_EQ(run.out, "3 matières écrites dans « neuf.ref »\n");
+    EXPECT_TRUE(importCopiesIn(copies).empty());
 }
 
 TEST_F(CatalogueCommand, ImportCreatesANamedCatalogue)

@@ -1,5 +1,6 @@
 #include "CatalogueCommand.h"
 
+#include "BackupCopies.h"
 #include "CatalogueCsv.h"
 #include "CatalogueFile.h"
 #include "NumberText.h"
@@ -28,7 +29,8 @@ constexpr const char *GeneralHelp =
     "Commandes :\n"
     "  export [--separateur SEP] [CATALOGUE]       écrit le catalogue en CSV sur la sortie\n"
     "                                              standard\n"
-    "  import [--dry-run] FICHIER.csv [CATALOGUE]  remplace le catalogue par le contenu d'un CSV\n"
+    "  import [--dry-run] [--vider] FICHIER.csv [CATALOGUE]\n"
+    "                                              remplace le catalogue par le contenu d'un CSV\n"
     "  list [CATALOGUE]                            affiche les matières en tableau\n"
     "\n"
     "Sans CATALOGUE, c'est matiere.ref dans le dossier courant.\n"
@@ -62,7 +64,7 @@ constexpr const char *ExportHelp =
     "Exemple : ovarel-catalogue export > matieres.csv\n";
 
 constexpr const char *ImportHelp =
-    "Usage : ovarel-catalogue import [--dry-run] FICHIER.csv [CATALOGUE]\n"
+    "Usage : ovarel-catalogue import [--dry-run] [--vider] FICHIER.csv [CATALOGUE]\n"
     "\n"
     "Remplace tout le catalogue par les matières d'un CSV écrit par export ou par\n"
     "un tableur (UTF-8, séparateur « , » et point décimal, ou « ; » et virgule\n"
@@ -70,12 +72,19 @@ constexpr const char *ImportHelp =
     "\n"
     "Chaque ligne incorrecte est signalée avec son numéro et la raison (densité\n"
     "négative, caractère de contrôle dans un texte...) ; s'il y en a une seule,\n"
-    "rien n'est écrit. Le catalogue est écrit comme le programme\n"
-    "l'enregistre : dans un fichier temporaire qui ne remplace l'ancien qu'une\n"
-    "fois complet ; en cas d'échec, l'ancien fichier reste tel qu'il était.\n"
+    "rien n'est écrit. Un CSV sans aucune matière est refusé : il viderait le\n"
+    "catalogue.\n"
+    "\n"
+    "Avant de remplacer un catalogue, l'import en garde une copie dans le dossier\n"
+    "d'état ($XDG_STATE_HOME/ovarel, sinon ~/.local/state/ovarel), nommée d'après\n"
+    "le catalogue, et dit où ; la copie reste après l'import. Sans copie, rien\n"
+    "n'est écrit. Le catalogue est écrit comme le programme l'enregistre : dans\n"
+    "un fichier temporaire qui ne remplace l'ancien qu'une fois complet ; en cas\n"
+    "d'échec, l'ancien fichier reste tel qu'il était.\n"
     "\n"
     "Options :\n"
     "  --dry-run  vérifie seulement, n'écrit rien\n"
+    "  --vider    accepte un CSV sans matière : le catalogue est vidé\n"
     "  --help     affiche cette aide\n";
 
 constexpr const char *ListHelp =
@@ -160,6 +169,7 @@ struct Arguments
 {
     bool help = false;
     bool dryRun = false;
+    bool allowEmpty = false; // --vider
     std::optional<std::string> separator;
     std::vector<std::string> positional;
 };
@@ -169,7 +179,14 @@ struct UsageError
     std::string message;
 };
 
-Arguments parseArguments(std::span<const std::string> args, bool takesSeparator, bool takesDryRun)
+// The options a subcommand takes besides --help.
+struct Accepted
+{
+    bool separator = false;
+    bool importOptions = false; // --dry-run and --vider
+};
+
+Arguments parseArguments(std::span<const std::string> args, Accepted accepted)
 {
     Arguments parsed;
     bool optionsEnded = false;
@@ -181,13 +198,15 @@ Arguments parseArguments(std::span<const std::string> args, bool takesSeparator,
             optionsEnded = true;
         } else if (a == "--help" || a == "-h") {
             parsed.help = true;
-        } else if (takesDryRun && a == "--dry-run") {
+        } else if (accepted.importOptions && a == "--dry-run") {
             parsed.dryRun = true;
-        } else if (takesSeparator && a == "--separateur") {
+        } else if (accepted.importOptions && a == "--vider") {
+            parsed.allowEmpty = true;
+        } else if (accepted.separator && a == "--separateur") {
             if (i + 1 == args.size())
                 throw UsageError{"--separateur attend « , » ou « ; »"};
             parsed.separator = args[++i];
-        } else if (takesSeparator && a.starts_with("--separateur=")) {
+        } else if (accepted.separator && a.starts_with("--separateur=")) {
             parsed.separator = a.substr(std::string_view("--separateur=").size());
         } else {
             throw UsageError{"option inconnue " + shown(a)};
@@ -235,7 +254,7 @@ int writeOut(std::ostream &out, std::ostream &err, const std::string &text)
 
 int runExport(std::span<const std::string> args, std::ostream &out, std::ostream &err)
 {
-    const Arguments a = parseArguments(args, true, false);
+    const Arguments a = parseArguments(args, {.separator = true});
     if (a.help)
         return writeOut(out, err, ExportHelp);
     if (a.positional.size() > 1)
@@ -293,7 +312,7 @@ std::optional<std::string> readCsvFile(const std::string &path)
 
 int runImport(std::span<const std::string> args, std::ostream &out, std::ostream &err)
 {
-    const Arguments a = parseArguments(args, false, true);
+    const Arguments a = parseArguments(args, {.importOptions = true});
     if (a.help)
         return writeOut(out, err, ImportHelp);
     if (a.positional.empty() || a.positional.size() > 2)
@@ -335,12 +354,35 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
             << " ; rien n'a été écrit\n";
         return CommandBadInput;
     }
+    // A CSV of its header alone is far more often a failed export or a wrong
+    // file than a wish to empty the catalogue.
+    if (csv.records.empty() && !a.allowEmpty) {
+        err << Program << " : " << shown(csvPath)
+            << " ne contient aucune matière : l'import viderait le catalogue ; rien n'a été "
+               "écrit (--vider pour le vider quand même)\n";
+        return CommandBadInput;
+    }
     const std::string count = plural(csv.records.size(), "matière", "matières");
     if (a.dryRun) {
         out << printableText(csvPath) << " : " << count
             << (csv.records.size() > 1 ? " valides" : " valide")
             << " ; rien n'a été écrit (--dry-run)\n";
         return CommandSucceeded;
+    }
+    // The way back: the catalogue replaced, kept before anything is written.
+    std::filesystem::path copy;
+    if (before) {
+        const std::filesystem::path folder = defaultBackupFolder();
+        try {
+            copy = keepImportCopy(folder, path);
+        } catch (const FileError &e) {
+            err << Program << " : impossible de garder une copie de " << shown(path)
+                << (folder.empty()
+                        ? std::string(" : aucun dossier d'état connu (XDG_STATE_HOME, HOME)")
+                        : " dans " + shown(folder.string()) + " : " + frenchFileError(e))
+                << " ; rien n'a été écrit\n";
+            return CommandFileFailed;
+        }
     }
     try {
         SaveOptions options;
@@ -357,6 +399,8 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     }
     out << count << (csv.records.size() > 1 ? " écrites" : " écrite") << " dans " << shown(path)
         << "\n";
+    if (!copy.empty())
+        out << "L'ancien catalogue est conservé dans " << shown(copy.string()) << "\n";
     return CommandSucceeded;
 }
 
@@ -379,7 +423,7 @@ void appendPadded(std::string &line, const std::string &text, std::size_t width,
 
 int runList(std::span<const std::string> args, std::ostream &out, std::ostream &err)
 {
-    const Arguments a = parseArguments(args, false, false);
+    const Arguments a = parseArguments(args, {});
     if (a.help)
         return writeOut(out, err, ListHelp);
     if (a.positional.size() > 1)
