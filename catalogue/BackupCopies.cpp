@@ -103,8 +103,9 @@ bool isSaveCopyTail(std::string_view tail)
 
 std::filesystem::path defaultBackupFolder()
 {
+    // A relative value is ignored, as the base directory rules say.
     const char *state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/')
+    if (state != nullptr && fs::path(state).is_absolute())
         return fs::path(state) / "ovarel";
     const fs::path home = homeFolder();
     if (home.empty())

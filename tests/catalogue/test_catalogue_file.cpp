@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,6 +66,88 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrnoCase{"BrokenPipe", EPIPE, 32, "I/O error 32"},
                       ErrnoCase{"IsDirectory", EISDIR, 21, "I/O error 21"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// --- The system's files, in neutral terms -------------------------------------
+
+struct KindCase
+{
+    const char *name;
+    std::function<void(const fs::path &)> make; // makes `path`, or leaves it missing
+    std::optional<FileKind> followed;           // nullopt: nothing bears the name
+    std::optional<FileKind> own;
+};
+
+void PrintTo(const KindCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PathKinds : public ::testing::TestWithParam<KindCase>
+{
+protected:
+    TempFolder folder;
+};
+
+std::optional<FileKind> kindAt(const fs::path &path, Links links)
+{
+    const std::optional<FileInfo> info = pathInfo(path, links);
+    return info ? std::optional<FileKind>(info->kind) : std::nullopt;
+}
+
+TEST_P(PathKinds, TellWhatBearsTheName)
+{
+    const fs::path path = folder / "x";
+    if (GetParam().make)
+        GetParam().make(path);
+    EXPECT_EQ(kindAt(path, Links::Follow), GetParam().followed);
+    EXPECT_EQ(kindAt(path, Links::Own), GetParam().own);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PathKinds,
+    ::testing::Values(
+        KindCase{"Missing", {}, std::nullopt, std::nullopt},
+        KindCase{"Regular", [](const fs::path &p) { writeBytes(p, "x"); }, FileKind::Regular,
+                 FileKind::Regular},
+        KindCase{"Folder", [](const fs::path &p) { fs::create_directory(p); }, FileKind::Folder,
+                 FileKind::Folder},
+        KindCase{"Fifo", [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                 FileKind::Fifo, FileKind::Fifo},
+        KindCase{"LinkToDevice", [](const fs::path &p) { fs::create_symlink("/dev/null", p); },
+                 FileKind::Device, FileKind::Other},
+        KindCase{"LinkToNothing",
+                 [](const fs::path &p) { fs::create_symlink(p.parent_path() / "none", p); },
+                 std::nullopt, FileKind::Other}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// An open FIFO does not wait for a writer, and tells what it is.
+TEST(FileSystem, FifoOpensWithoutWaiting)
+{
+    TempFolder folder;
+    const fs::path fifo = folder / "tube";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Opened opened = openFile(fifo);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(fileInfo(opened.file).kind, FileKind::Fifo);
+}
+
+// The modification time in nanoseconds is the file system's own.
+TEST(FileSystem, ModificationTimeIsTheFilesOwnInNanoseconds)
+{
+    TempFolder folder;
+    const fs::path file = folder / "f";
+    writeBytes(file, "12345");
+    const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(file));
+    const std::optional<FileInfo> info = pathInfo(file, Links::Follow);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->size, 5u);
+    EXPECT_EQ(
+        info->modifiedNs,
+        std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count());
+    const Opened opened = openFile(file);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(fileInfo(opened.file).modifiedNs, info->modifiedNs);
+}
 
 // --- Reading -----------------------------------------------------------------
 
