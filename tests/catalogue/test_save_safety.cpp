@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -90,6 +91,19 @@ int saveInChild(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
         }
         return 0;
     }));
+}
+
+// A write step that writes `limit` bytes, then finds the disk full.
+WriteStep diskFullAfter(std::size_t limit)
+{
+    auto written = std::make_shared<std::size_t>(0);
+    return [written, limit](const FileHandle &handle, const void *data, std::size_t size) {
+        if (*written >= limit)
+            throw FileError::fromErrno(ENOSPC);
+        const std::size_t w = writeSome(handle, data, std::min(size, limit - *written));
+        *written += w;
+        return w;
+    };
 }
 
 constexpr uid_t Nobody = 65534;
@@ -465,15 +479,7 @@ TEST_F(SaveSafety, FailedInPlaceWriteTellsWhereTheCopyIs)
         ::close(pipeFds[0]);
         SaveOptions options;
         options.backupFolder = copies;
-        std::size_t written = 0;
-        options.write = [&written](const FileHandle &handle, const void *data, std::size_t size) {
-            if (written >= 1000)
-                throw FileError::fromErrno(ENOSPC);
-            const std::size_t w =
-                writeSome(handle, data, std::min<std::size_t>(size, 1000 - written));
-            written += w;
-            return w;
-        };
+        options.write = diskFullAfter(1000);
         try {
             writeCatalogueFile(big, file, options);
         } catch (const FileError &e) {
@@ -521,15 +527,7 @@ int failedInPlaceSave(const fs::path &file, const fs::path &copies,
     return exitCodeOf(spawnAs(Nobody, NoGroup, {}, [&] {
         SaveOptions options;
         options.backupFolder = copies;
-        std::size_t written = 0;
-        options.write = [&written](const FileHandle &handle, const void *data, std::size_t size) {
-            if (written >= 1000)
-                throw FileError::fromErrno(ENOSPC);
-            const std::size_t w =
-                writeSome(handle, data, std::min<std::size_t>(size, 1000 - written));
-            written += w;
-            return w;
-        };
+        options.write = diskFullAfter(1000);
         try {
             writeCatalogueFile(records, file, options);
         } catch (const FileError &e) {
