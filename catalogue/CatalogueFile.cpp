@@ -231,16 +231,20 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
     const std::filesystem::path backupFolder =
         options.backupFolder.empty() ? defaultBackupFolder() : options.backupFolder;
 
+    // A save that succeeds leaves no copy beyond the newest kept.
+    const auto saveInPlace = [&] {
+        const FileStamp written = writeInPlace(content, target, write, backupFolder);
+        pruneSaveCopies(backupFolder, target);
+        return written;
+    };
+
     TemporaryFile temp(target);
     if (!temp.created()) {
         const FileError &error = temp.error();
         // A folder closed to new files does not stop a save that the file itself
         // allows, as writing it in place always did.
-        if (exists && refusedAccess(error)) {
-            const FileStamp inPlace = writeInPlace(content, target, write, backupFolder);
-            pruneSaveCopies(backupFolder, target);
-            return inPlace;
-        }
+        if (exists && refusedAccess(error))
+            return saveInPlace();
         // A missing folder is a bad name, not a missing file.
         if (error.code() == FileErrorCode::NotFound)
             throw FileError(FileErrorCode::InvalidName);
@@ -263,9 +267,7 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
         // itself may be open to all: it is then written in place, as it always could be.
         if (exists && refusedAccess(*error)) {
             temp.file().close();
-            const FileStamp inPlace = writeInPlace(content, target, write, backupFolder);
-            pruneSaveCopies(backupFolder, target);
-            return inPlace;
+            return saveInPlace();
         }
         throw *error;
     }
