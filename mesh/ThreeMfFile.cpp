@@ -551,6 +551,8 @@ public:
             total = std::min(MostTriangles + 1, total + count(item, 0));
         if (total > MostTriangles)
             throw MeshError(meshmsg::TooLarge);
+        if (total == 0)
+            throw MeshError(meshmsg::NoTriangle);
         sink.expect(total);
         for (const Use &item : root.items)
             hand(item, item.placed, sink);
