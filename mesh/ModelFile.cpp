@@ -4,6 +4,7 @@
 #include "StlFile.h"
 #include "ThreeMfFile.h"
 
+#include <assimp/BaseImporter.h>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <streambuf>
 #include <string_view>
 
@@ -165,6 +167,27 @@ void addScene(const aiScene *scene, double scale, TTriangleSink &sink)
 // Triangulated; nothing else, so that the file's own corners are measured.
 constexpr unsigned ImportSteps = aiProcess_Triangulate;
 
+// Leaves `importer` only the importer of `ext` (obj or ply). Assimp tries its
+// other importers on bytes that its first choice does not claim: a package
+// named ".obj" would otherwise reach its 3MF importer, which aborts on the
+// production extension. An importer let go is no longer the Importer's to delete.
+void keepOnlyImporterOf(Assimp::Importer &importer, const std::string &ext)
+{
+    std::vector<Assimp::BaseImporter *> others;
+    for (std::size_t i = 0; i < importer.GetImporterCount(); ++i) {
+        const aiImporterDesc *info = importer.GetImporterInfo(i);
+        std::istringstream extensions(info && info->mFileExtensions ? info->mFileExtensions : "");
+        bool mine = false;
+        for (std::string e; extensions >> e;)
+            mine = mine || e == ext;
+        if (!mine)
+            others.push_back(importer.GetImporter(i));
+    }
+    for (Assimp::BaseImporter *other : others)
+        if (other != nullptr && importer.UnregisterLoader(other) == AI_SUCCESS)
+            delete other;
+}
+
 // A PLY file's faces may come as triangle strips, which Assimp takes for one
 // polygon: such a file is refused rather than measured wrong. Only the header,
 // the lines up to "end_header", is looked at.
@@ -249,6 +272,7 @@ void readModelFile(const std::string &path, TModelUnit unit, TTriangleSink &sink
     if (ext == "ply")
         refuseTriangleStrips(in);
     Assimp::Importer importer; // owns the scene
+    keepOnlyImporterOf(importer, ext);
     addScene(importer.ReadFile(path, ImportSteps), scale, sink);
 }
 
@@ -274,6 +298,7 @@ void readModelBytes(const void *data, std::size_t size, const std::string &exten
     if (ext == "ply")
         refuseTriangleStrips(in);
     Assimp::Importer importer;
+    keepOnlyImporterOf(importer, ext);
     addScene(importer.ReadFileFromMemory(data, size, ImportSteps, ext.c_str()), scale, sink);
 }
 

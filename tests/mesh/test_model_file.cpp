@@ -243,6 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ply_triangle_strips", "strips.ply", triangleStripPly(), meshmsg::TriangleStrips},
         // Two faces of a box of no height, each the other's back.
         BadCase{"flat_stl", "flat.stl", binaryStl(box({0, 0, 0}, {10, 20, 0})), meshmsg::NoVolume},
+        // Only Assimp's OBJ importer reads a file named .obj: never its 3MF one.
+        BadCase{"three_mf_package_named_obj", "box.obj", threeMf(Box), nullptr},
+        BadCase{"binary_stl_named_ply", "box.ply", binaryStl(Box), nullptr},
         BadCase{"point_like_obj", "point.obj", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n",
                 meshmsg::NoVolume}),
     [](const testing::TestParamInfo<BadCase> &info) { return std::string(info.param.name); });
