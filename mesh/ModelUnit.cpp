@@ -55,6 +55,8 @@ bool isPlausibleSide(double sideMm)
 std::optional<TModelUnit> plausibleUnit(double sideMm, TModelUnit chosen)
 {
     const double inFile = sideMm / millimetresPer(chosen);
+    if (chosen != TModelUnit::Millimetre && isPlausibleSide(inFile))
+        return TModelUnit::Millimetre;
     std::optional<TModelUnit> best;
     double bestDistance = 0;
     for (TModelUnit unit : Units) {

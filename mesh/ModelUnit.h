@@ -28,5 +28,7 @@ inline constexpr double LargestSideMm = 5000;
 bool isPlausibleSide(double sideMm);
 
 // The unit in which the file's numbers, read in `chosen` as `sideMm` along the
-// largest side, give a plausible size, nearest 100 mm; nothing when none does.
+// largest side, give a plausible size: millimetres when they do, as most files
+// are drawn in them, else the unit that puts the side nearest 100 mm; nothing
+// when none does.
 std::optional<TModelUnit> plausibleUnit(double sideMm, TModelUnit chosen);

@@ -120,7 +120,7 @@ TEST_P(CommandTest, PrintsOneLinePerFile)
 
 using namespace fixtures;
 const auto Box = box({0, 0, 0}, {10, 20, 30});
-const auto Bunny = box({0, 0, 0}, {0.1, 0.15, 0.05}); // a scan drawn in metres
+const auto Bunny = box({0, 0, 0}, {0.125, 0.25, 0.0625}); // a scan drawn in metres
 const auto SmallBox = box({0, 0, 0}, {0.5, 0.25, 0.125});
 const double CubicInch = 25.4 * 25.4 * 25.4;
 
@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{"lapin.ply", ply(Bunny)}},
                                 {"@lapin.ply"},
                                 0,
-                                {line("lapin.ply", 0.1 * 0.15 * 0.05, "closed", 12)},
-                                {"@lapin.ply: attention : plus grand côté 0.15 mm ; le fichier "
+                                {line("lapin.ply", 0.125 * 0.25 * 0.0625, "closed", 12)},
+                                {"@lapin.ply: attention : plus grand côté 0.25 mm ; le fichier "
                                  "serait-il en m ?"}},
                     CommandCase{"millimetres_read_in_metres",
                                 {{"box.stl", binaryStl(Box)}},

@@ -346,17 +346,17 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("volume");
         QTest::addColumn<QString>("warning");
-        const auto bunny = fixtures::box({0, 0, 0}, {0.1, 0.15, 0.05});
+        const auto bunny = fixtures::box({0, 0, 0}, {0.125, 0.25, 0.0625});
         QTest::newRow("OBJ in centimetres")
             << "boitier.obj" << bytes(fixtures::obj(Box)) << "cm"
             << QString::fromStdString(realToStr(6000e3)) << QString();
         QTest::newRow("scan in metres")
             << "lapin.ply" << bytes(fixtures::ply(bunny)) << "m"
-            << QString::fromStdString(realToStr(0.1 * 0.15 * 0.05 * 1e9)) << QString();
+            << QString::fromStdString(realToStr(0.125 * 0.25 * 0.0625 * 1e9)) << QString();
         QTest::newRow("scan in metres read in mm")
             << "lapin.ply" << bytes(fixtures::ply(bunny)) << "mm"
-            << QString::fromStdString(realToStr(0.1 * 0.15 * 0.05))
-            << "Attention : plus grand côté 0.15 mm ; le fichier serait-il en m ?";
+            << QString::fromStdString(realToStr(0.125 * 0.25 * 0.0625))
+            << "Attention : plus grand côté 0.25 mm ; le fichier serait-il en m ?";
         QTest::newRow("millimetres read in metres")
             << "boitier.stl" << bytes(fixtures::binaryStl(Box)) << "m"
             << QString::fromStdString(realToStr(6000e9))
