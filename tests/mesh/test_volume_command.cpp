@@ -260,25 +260,20 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"unit_without_value", {"a.stl", "--unite"}, 2, "--unite attend"}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
 // Under a limit of its address space, as the window runs it, the command
 // reports a model it has no room for as too big. A build with sanitizers
-// cannot start under such a limit, and tells out-of-memory as a fault of its own.
+// cannot start under such a limit (their shadow memory is reserved first), and
+// tells out-of-memory as a fault of its own: there the bound on a package's
+// inflated size is what refuses a ZIP bomb.
 TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
 {
-    if (Sanitized)
-        GTEST_SKIP() << "a sanitizer's shadow memory cannot start under a memory limit";
+    const std::uint64_t limit = std::uint64_t{256} << 20;
+    {
+        Scratch folder;
+        folder.write("box.stl", binaryStl(Box));
+        if (run(folder, {"box.stl"}, limit).status != 0)
+            GTEST_SKIP() << "this build of the command cannot start under a memory limit";
+    }
     // 12 triangles placed 1,000,000 times, in a package of a few kB.
     std::string thousand1, thousand2;
     for (int k = 0; k < 1000; ++k) {
@@ -291,8 +286,8 @@ TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
         vertices += "<vertex x=\"" + number(p[0]) + "\" y=\"" + number(p[1]) + "\" z=\"" +
                     number(p[2]) + "\"/>";
     for (const auto &f : m.faces)
-        triangles += "<triangle v1=\"" + std::to_string(f[0]) + "\" v2=\"" +
-                     std::to_string(f[1]) + "\" v3=\"" + std::to_string(f[2]) + "\"/>";
+        triangles += "<triangle v1=\"" + std::to_string(f[0]) + "\" v2=\"" + std::to_string(f[1]) +
+                     "\" v3=\"" + std::to_string(f[2]) + "\"/>";
     const std::string model =
         "<?xml version=\"1.0\"?><model "
         "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\"><resources>"
@@ -305,7 +300,7 @@ TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
     folder.write("many.3mf", zip({{"[Content_Types].xml", ThreeMfTypes},
                                   {"_rels/.rels", threeMfRels()},
                                   {"3D/3dmodel.model", model, true}}));
-    const CommandRun r = run(folder, {"many.3mf"}, std::uint64_t{256} << 20);
+    const CommandRun r = run(folder, {"many.3mf"}, limit);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "many.3mf: modèle trop grand\n");
