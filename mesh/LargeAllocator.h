@@ -8,7 +8,6 @@
 // takes the ordinary heap or ordinary pages.
 
 #include <cstddef>
-#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>

@@ -122,31 +122,31 @@ struct TMeshBuilder::Pending
     } points[Size];
 };
 
-TMeshBuilder::TMeshBuilder() : m_pending(new Pending)
+TMeshBuilder::TMeshBuilder() : m_table(16, 0), m_mask(15), m_pending(std::make_unique<Pending>())
 {
-    expect(0);
 }
 
-TMeshBuilder::~TMeshBuilder()
-{
-    delete m_pending;
-}
+TMeshBuilder::~TMeshBuilder() = default;
 
 // A closed mesh has about half as many distinct points as triangles; the table
-// is kept at most half full.
+// is kept at most half full. The hint sizes the table for at most 2^25
+// triangles, past which it grows as needed: a count that a file states is no
+// reason to take gigabytes at once.
 void TMeshBuilder::expect(std::size_t triangles)
 {
-    if (!m_corners.empty() || m_waiting != 0)
+    if (!m_corners.empty() || m_waiting != 0 || m_table.empty())
         return;
-    m_corners.reserve(3 * std::min<std::size_t>(triangles, None / 3));
-    m_points.reserve(std::min<std::size_t>(triangles / 2 + 16, None));
-    m_table.assign(std::bit_ceil(std::max<std::size_t>(16, std::min<std::size_t>(triangles, None))),
-                   0);
+    triangles = std::min<std::size_t>(triangles, std::size_t{1} << 25);
+    m_corners.reserve(3 * triangles);
+    m_points.reserve(triangles / 2 + 16);
+    m_table.assign(std::bit_ceil(std::max<std::size_t>(16, triangles)), 0);
     m_mask = m_table.size() - 1;
 }
 
 void TMeshBuilder::add(const TMeshPoint &a, const TMeshPoint &b, const TMeshPoint &c)
 {
+    if (m_table.empty())
+        throw std::logic_error("triangle added to a measured mesh");
     if (m_corners.size() + m_waiting + 3 >= None)
         throw MeshError(meshmsg::TooLarge);
     for (const TMeshPoint *p : {&a, &b, &c}) {

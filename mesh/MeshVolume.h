@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct TMeshPoint
 {
@@ -62,7 +63,8 @@ public:
     ~TMeshBuilder() override;
 
     void expect(std::size_t triangles) override;
-    // Throws MeshError "modèle trop grand" past 2^32 - 1 corners.
+    // Throws MeshError "modèle trop grand" past 2^32 - 1 corners, and
+    // std::logic_error once measure() has been called.
     void add(const TMeshPoint &a, const TMeshPoint &b, const TMeshPoint &c) override;
 
     // The measure of the triangles added. Ends the adding: the table that
@@ -83,7 +85,7 @@ private:
     GrowingArray<std::uint32_t> m_corners;
     LargeVector<std::uint64_t> m_table; // a point's number + 1 and its hash's upper half
     std::size_t m_mask = 0;
-    Pending *m_pending;
+    std::unique_ptr<Pending> m_pending;
     std::size_t m_waiting = 0;
 };
 

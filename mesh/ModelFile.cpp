@@ -153,8 +153,14 @@ std::size_t addNode(const aiScene &scene, const aiNode &node, const Matrix &pare
     return triangles;
 }
 
-void addScene(const aiScene *scene, double scale, TTriangleSink &sink)
+// Assimp catches what its importers throw and keeps only the text: running
+// out of memory, under the window's limit, is told apart by that text.
+void addScene(const Assimp::Importer &importer, const aiScene *scene, double scale,
+              TTriangleSink &sink)
 {
+    if (scene == nullptr &&
+        std::string_view(importer.GetErrorString()).find("bad_alloc") != std::string_view::npos)
+        throw MeshError(meshmsg::TooLarge);
     if (scene == nullptr || scene->mRootNode == nullptr)
         throw MeshError(meshmsg::Unrecognised);
     Matrix identity{};
@@ -273,7 +279,7 @@ void readModelFile(const std::string &path, TModelUnit unit, TTriangleSink &sink
         refuseTriangleStrips(in);
     Assimp::Importer importer; // owns the scene
     keepOnlyImporterOf(importer, ext);
-    addScene(importer.ReadFile(path, ImportSteps), scale, sink);
+    addScene(importer, importer.ReadFile(path, ImportSteps), scale, sink);
 }
 
 void readModelBytes(const void *data, std::size_t size, const std::string &extension,
@@ -299,7 +305,8 @@ void readModelBytes(const void *data, std::size_t size, const std::string &exten
         refuseTriangleStrips(in);
     Assimp::Importer importer;
     keepOnlyImporterOf(importer, ext);
-    addScene(importer.ReadFileFromMemory(data, size, ImportSteps, ext.c_str()), scale, sink);
+    addScene(importer, importer.ReadFileFromMemory(data, size, ImportSteps, ext.c_str()), scale,
+             sink);
 }
 
 TMesh readModelFile(const std::string &path, TModelUnit unit)
