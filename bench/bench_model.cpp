@@ -1,12 +1,20 @@
 // Reading a 1,000,000-triangle binary STL (about 50 MB) with the model reader,
 // beside the floor: a plain loop that only reads the same file's bytes and sums
 // the tetrahedra. Goal: the reader within 5 times the floor.
+//
+// Then a 5,000,000-triangle one (about 250 MB), with the peak resident memory
+// that reading adds (mapped files count) beside the file's size. Goal: the
+// added peak at most the file's size.
 
 #include "ModelFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+
+#include <fstream>
+#include <sstream>
 
 #include <cmath>
 #include <cstdint>
@@ -59,10 +67,10 @@ std::string torusStl(int rings, int sides)
 class ModelFile
 {
 public:
-    ModelFile()
+    ModelFile(const char *name, int rings, int sides)
     {
-        m_path = fs::temp_directory_path() / "ovarel-bench-million.stl";
-        const std::string bytes = torusStl(1000, 500);
+        m_path = fs::temp_directory_path() / name;
+        const std::string bytes = torusStl(rings, sides);
         std::ofstream(m_path, std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
@@ -79,8 +87,29 @@ private:
 
 const ModelFile &millionTriangles()
 {
-    static const ModelFile file;
+    static const ModelFile file("ovarel-bench-million.stl", 1000, 500);
     return file;
+}
+
+const ModelFile &fiveMillionTriangles()
+{
+    static const ModelFile file("ovarel-bench-five-million.stl", 2500, 1000);
+    return file;
+}
+
+// A field of /proc/self/status, in kB.
+long statusKb(const std::string &field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) {
+            std::istringstream value(line.substr(field.size() + 1));
+            long kb = 0;
+            value >> kb;
+            return kb;
+        }
+    return -1;
 }
 
 void BM_ReadModel_MillionTriangleStl(benchmark::State &state)
@@ -93,6 +122,26 @@ void BM_ReadModel_MillionTriangleStl(benchmark::State &state)
         benchmark::DoNotOptimize(m.Volume);
     }
     state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+// The peak resident memory that one reading adds: the peak (VmHWM) is set back
+// to the current resident size first. Resident pages of mapped files count.
+void BM_ReadModel_FiveMillionTriangleStl(benchmark::State &state)
+{
+    const std::string path = fiveMillionTriangles().path();
+    double added = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKb("VmRSS");
+        const TMeshMeasure m = measureModelFile(path, TModelUnit::Millimetre);
+        added = std::max<double>(added, statusKb("VmHWM") - before);
+        if (!m.Closed || m.Triangles != 5000000)
+            std::abort();
+        benchmark::DoNotOptimize(m.Volume);
+    }
+    state.SetItemsProcessed(state.iterations() * 5000000);
+    state.counters["peak_added_MB"] = added / 1024;
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(path)) / (1024 * 1024);
 }
 
 // The floor: the file's bytes read whole, then the signed tetrahedra summed.
@@ -123,4 +172,5 @@ void BM_Floor_ReadBytesAndSumTetrahedra(benchmark::State &state)
 
 BENCHMARK(BM_Floor_ReadBytesAndSumTetrahedra)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadModel_MillionTriangleStl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadModel_FiveMillionTriangleStl)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,15 +1,14 @@
 // Any bytes as model data; the first byte chooses what reads the rest:
-//   0: an STL file, read and measured (binary by the program's own reader, told
-//      by its size whatever its header says; ASCII through Assimp);
-//   1: a 3MF package, for its unit (the program's own part of 3MF reading);
+//   0: an STL file, binary or ASCII, read and measured;
+//   1: a 3MF package, read and measured;
 //   2: raw points and corners, measured.
 // What cannot be read is refused with a MeshError, never a crash; what is read
 // measures to a volume that is finite and not negative, with whole triangles.
-//
-// Assimp's own 3MF importer aborts on some malformed packages, its OBJ importer
-// can take minutes on some, and its PLY importer leaks on some (all found by
-// this target): that is why the window reads models in a child process that
-// Esc can stop. Those importers are left out of this brief run.
+// Only the program's own readers run here, never Assimp: Assimp's PLY and STL
+// importers leak on some malformed files, and once libFuzzer has met enough
+// suppressed leaks it stops looking for leaks at all, ours included. Its OBJ
+// importer can also take minutes on some files: that is why the window reads
+// models in a child process that Esc can stop.
 
 #include "MeshError.h"
 #include "ModelFile.h"
@@ -57,17 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         switch (data[0] % 3) {
         case 0: {
-            const TModelUnit unit = (data[0] & 4) ? TModelUnit::Inch : TModelUnit::Millimetre;
+            const TModelUnit unit = static_cast<TModelUnit>((data[0] >> 2) & 3);
             const TMesh mesh = readModelBytes(rest, restSize, "stl", unit);
             if (mesh.Corners.empty() || mesh.Corners.size() % 3 != 0)
                 std::abort();
             check(mesh, measureMesh(mesh));
             break;
         }
-        case 1:
-            if (!(threeMfScale(rest, restSize) > 0))
+        case 1: {
+            const TMesh mesh = readModelBytes(rest, restSize, "3mf", TModelUnit::Millimetre);
+            if (mesh.Corners.size() % 3 != 0)
                 std::abort();
+            check(mesh, measureMesh(mesh));
             break;
+        }
         default: {
             const TMesh mesh = rawMesh(rest, restSize);
             bool beyond = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace largeblock {
 
@@ -54,6 +55,24 @@ void release(void *block, std::size_t bytes) noexcept
         std::free(block);
     else
         ::munmap(block, mappedSize(bytes));
+}
+
+void *resize(void *block, std::size_t oldBytes, std::size_t newBytes)
+{
+    if (block == nullptr)
+        return allocate(newBytes);
+    if (oldBytes >= Threshold && newBytes >= Threshold) {
+        if (newBytes > std::size_t(-1) / 2)
+            throw std::bad_alloc();
+        void *moved = ::mremap(block, mappedSize(oldBytes), mappedSize(newBytes), MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED)
+            throw std::bad_alloc();
+        return moved;
+    }
+    void *fresh = allocate(newBytes);
+    std::memcpy(fresh, block, oldBytes < newBytes ? oldBytes : newBytes);
+    release(block, oldBytes);
+    return fresh;
 }
 
 } // namespace largeblock

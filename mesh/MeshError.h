@@ -19,6 +19,15 @@ inline constexpr const char *NotFound = "fichier introuvable";
 inline constexpr const char *Unreadable = "lecture impossible";
 inline constexpr const char *TooLarge = "modèle trop grand";
 inline constexpr const char *BadUnit = "unité du fichier inconnue";
+inline constexpr const char *NoVolume = "volume nul";
+inline constexpr const char *TriangleStrips =
+    "bandes de triangles (tristrips) non prises en charge : enregistrez le PLY en triangles";
+inline constexpr const char *BeamLattice = "treillis de poutres 3MF non pris en charge";
+inline constexpr const char *Extension = "extension 3MF non prise en charge";
+inline constexpr const char *MissingPart = "partie du modèle introuvable";
+inline constexpr const char *MissingObject = "objet du modèle introuvable";
+inline constexpr const char *ComponentCycle = "composants du modèle en boucle";
+inline constexpr const char *MixedUnits = "parties du modèle en unités différentes";
 // Shown beside the volume of a mesh that is not closed.
 inline constexpr const char *OpenMesh = "maillage ouvert : le volume est approximatif";
 } // namespace meshmsg

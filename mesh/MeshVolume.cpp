@@ -1,9 +1,10 @@
 #include "MeshVolume.h"
 
+#include "MeshError.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -33,87 +34,29 @@ std::uint64_t hashOf(std::uint64_t x, std::uint64_t y, std::uint64_t z)
     return h;
 }
 
-// Each point's number among the distinct positions, counted from 0, and how
-// many there are. An open-addressing table that holds each position's bits
-// itself, so that a look-up touches one place in memory: a model of a million
-// triangles has three million corners to merge, most of them six times over.
-// The place of a point some way ahead is fetched from memory while the current
-// one is looked up. The table is sized for a closed mesh of separate triangles
-// (about a sixth of its points distinct) and grows when needed.
-LargeVector<std::uint32_t> distinctPoints(const LargeVector<TMeshPoint> &points,
-                                          std::uint32_t &distinct)
+std::uint64_t hashOf(const TMeshPoint &p)
 {
-    struct Slot
-    {
-        std::uint64_t x, y, z;
-        std::uint32_t number; // None marks an empty slot
-    };
-    LargeVector<std::uint32_t> number(points.size());
-    LargeVector<Slot> table(std::bit_ceil(std::max<std::size_t>(16, points.size() / 3)),
-                            Slot{0, 0, 0, None});
-    std::size_t mask = table.size() - 1;
-    auto insert = [&](std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint64_t hash,
-                      std::uint32_t n) {
-        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            Slot &s = table[slot];
-            if (s.number == None) {
-                s = {x, y, z, n};
-                return n;
-            }
-            if (s.x == x && s.y == y && s.z == z)
-                return s.number;
-        }
-    };
-    constexpr std::size_t Ahead = 16; // a power of two
-    struct Key
-    {
-        std::uint64_t x, y, z, hash;
-    };
-    Key ahead[Ahead];
-    auto keyOf = [&](std::size_t i) {
-        const TMeshPoint &p = points[i];
-        const std::uint64_t x = bitsOf(p.X), y = bitsOf(p.Y), z = bitsOf(p.Z);
-        const std::uint64_t hash = hashOf(x, y, z);
-        __builtin_prefetch(&table[hash & mask]);
-        ahead[i & (Ahead - 1)] = {x, y, z, hash};
-    };
-    for (std::size_t i = 0; i < std::min(Ahead, points.size()); ++i)
-        keyOf(i);
-    distinct = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const Key k = ahead[i & (Ahead - 1)];
-        if (i + Ahead < points.size())
-            keyOf(i + Ahead);
-        number[i] = insert(k.x, k.y, k.z, k.hash, distinct);
-        if (number[i] != distinct)
-            continue;
-        // Kept at most half full.
-        if (std::size_t{++distinct} * 2 > table.size()) {
-            LargeVector<Slot> old(table.size() * 2, Slot{0, 0, 0, None});
-            old.swap(table);
-            mask = table.size() - 1;
-            for (const Slot &s : old)
-                if (s.number != None)
-                    insert(s.x, s.y, s.z, hashOf(s.x, s.y, s.z), s.number);
-        }
-    }
-    return number;
+    return hashOf(bitsOf(p.X), bitsOf(p.Y), bitsOf(p.Z));
 }
 
-// Whether every edge of the triangles with three distinct corners (after
-// merging) is shared by exactly two of them. The edges are laid out by their
-// lower corner, as a count and a fill over the corners, then each corner's few
-// upper ones sorted: two passes over memory where a sort of all edges takes many.
-bool everyEdgeTwice(const LargeVector<std::uint32_t> &corners, std::size_t triangles,
-                    const LargeVector<std::uint32_t> &merged, std::uint32_t distinct)
+bool samePlace(const TMeshPoint &a, const TMeshPoint &b)
 {
+    return bitsOf(a.X) == bitsOf(b.X) && bitsOf(a.Y) == bitsOf(b.Y) && bitsOf(a.Z) == bitsOf(b.Z);
+}
+
+// Whether every edge of the triangles with three distinct corners is shared by
+// exactly two of them. The edges are laid out by their lower corner, as a count
+// and a fill over the corners, then each corner's few upper ones sorted: two
+// passes over memory where a sort of all edges takes many.
+bool everyEdgeTwice(const GrowingArray<std::uint32_t> &corners, std::uint32_t distinct)
+{
+    const std::size_t triangles = corners.size() / 3;
     // start[v + 1] counts the edges whose lower corner is v, then start[v] is
-    // where they begin.
-    LargeVector<std::size_t> start(std::size_t{distinct} + 1, 0);
+    // where they begin. Fewer than 2^32 corners, so fewer edges.
+    LargeVector<std::uint32_t> start(std::size_t{distinct} + 1, 0);
     auto eachEdge = [&](auto &&edge) {
         for (std::size_t t = 0; t < triangles; ++t) {
-            const std::uint32_t a = merged[corners[3 * t]], b = merged[corners[3 * t + 1]],
-                                c = merged[corners[3 * t + 2]];
+            const std::uint32_t a = corners[3 * t], b = corners[3 * t + 1], c = corners[3 * t + 2];
             if (a == b || b == c || a == c)
                 continue;
             edge(std::min(a, b), std::max(a, b));
@@ -153,9 +96,157 @@ bool everyEdgeTwice(const LargeVector<std::uint32_t> &corners, std::size_t trian
 
 } // namespace
 
+double largestSide(const TMeshMeasure &measure)
+{
+    return std::max({measure.High.X - measure.Low.X, measure.High.Y - measure.Low.Y,
+                     measure.High.Z - measure.Low.Z});
+}
+
+bool enclosesNoVolume(const TMeshMeasure &measure)
+{
+    const double side = largestSide(measure);
+    return !(measure.Volume > 1e-9 * side * side * side);
+}
+
+// The points waiting for their number: each one's place in the table is
+// fetched from memory while the ones before it are looked up, as a model of a
+// million triangles has three million corners to merge, most of them six times
+// over.
+struct TMeshBuilder::Pending
+{
+    static constexpr std::size_t Size = 48; // whole triangles
+    struct Point
+    {
+        TMeshPoint p;
+        std::uint64_t hash;
+    } points[Size];
+};
+
+TMeshBuilder::TMeshBuilder() : m_table(16, 0), m_mask(15), m_pending(std::make_unique<Pending>())
+{
+}
+
+TMeshBuilder::~TMeshBuilder() = default;
+
+// A closed mesh has about half as many distinct points as triangles; the table
+// is kept at most half full. The hint sizes the table for at most 2^25
+// triangles, past which it grows as needed: a count that a file states is no
+// reason to take gigabytes at once.
+void TMeshBuilder::expect(std::size_t triangles)
+{
+    if (!m_corners.empty() || m_waiting != 0 || m_table.empty())
+        return;
+    triangles = std::min<std::size_t>(triangles, std::size_t{1} << 25);
+    m_corners.reserve(3 * triangles);
+    m_points.reserve(triangles / 2 + 16);
+    m_table.assign(std::bit_ceil(std::max<std::size_t>(16, triangles)), 0);
+    m_mask = m_table.size() - 1;
+}
+
+void TMeshBuilder::add(const TMeshPoint &a, const TMeshPoint &b, const TMeshPoint &c)
+{
+    if (m_table.empty())
+        throw std::logic_error("triangle added to a measured mesh");
+    if (m_corners.size() + m_waiting + 3 >= None)
+        throw MeshError(meshmsg::TooLarge);
+    for (const TMeshPoint *p : {&a, &b, &c}) {
+        const std::uint64_t hash = hashOf(*p);
+        __builtin_prefetch(&m_table[hash & m_mask]);
+        m_pending->points[m_waiting++] = {*p, hash};
+    }
+    if (m_waiting == Pending::Size)
+        settle(m_waiting);
+}
+
+void TMeshBuilder::growTable()
+{
+    LargeVector<std::uint64_t> old(m_table.size() * 2, 0);
+    old.swap(m_table);
+    m_mask = m_table.size() - 1;
+    for (std::uint64_t s : old) {
+        if (s == 0)
+            continue;
+        std::size_t slot = hashOf(m_points[(s & None) - 1]) & m_mask;
+        while (m_table[slot] != 0)
+            slot = (slot + 1) & m_mask;
+        m_table[slot] = s;
+    }
+}
+
+void TMeshBuilder::settle(std::size_t count)
+{
+    constexpr std::size_t Ahead = 6;
+    auto fetchPoint = [&](std::size_t i) {
+        const std::uint64_t s = m_table[m_pending->points[i].hash & m_mask];
+        if (s != 0)
+            __builtin_prefetch(&m_points[(s & None) - 1]);
+    };
+    for (std::size_t i = 0; i < std::min(Ahead, count); ++i)
+        fetchPoint(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count)
+            fetchPoint(i + Ahead);
+        const Pending::Point &k = m_pending->points[i];
+        const std::uint64_t tag = k.hash >> 32;
+        for (std::size_t slot = k.hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const std::uint64_t s = m_table[slot];
+            if (s == 0) {
+                const auto number = static_cast<std::uint32_t>(m_points.size());
+                m_points.push_back(k.p);
+                m_table[slot] = tag << 32 | (std::uint64_t{number} + 1);
+                m_corners.push_back(number);
+                if (m_points.size() * 2 > m_table.size())
+                    growTable();
+                break;
+            }
+            if (s >> 32 == tag && samePlace(m_points[(s & None) - 1], k.p)) {
+                m_corners.push_back(static_cast<std::uint32_t>((s & None) - 1));
+                break;
+            }
+        }
+    }
+    m_waiting = 0;
+}
+
+TMeshMeasure TMeshBuilder::measure()
+{
+    settle(m_waiting);
+    LargeVector<std::uint64_t>().swap(m_table);
+    m_mask = 0;
+
+    TMeshMeasure result;
+    result.Triangles = m_corners.size() / 3;
+    if (result.Triangles == 0)
+        return result;
+
+    // The centre of the bounding box; every point is a triangle's corner.
+    TMeshPoint low = m_points[0];
+    TMeshPoint high = low;
+    for (const TMeshPoint &p : m_points) {
+        low = {std::min(low.X, p.X), std::min(low.Y, p.Y), std::min(low.Z, p.Z)};
+        high = {std::max(high.X, p.X), std::max(high.Y, p.Y), std::max(high.Z, p.Z)};
+    }
+    result.Low = low;
+    result.High = high;
+    const TMeshPoint centre{low.X / 2 + high.X / 2, low.Y / 2 + high.Y / 2, low.Z / 2 + high.Z / 2};
+
+    double sixTimes = 0;
+    for (std::size_t t = 0; t < result.Triangles; ++t) {
+        const TMeshPoint &a = m_points[m_corners[3 * t]];
+        const TMeshPoint &b = m_points[m_corners[3 * t + 1]];
+        const TMeshPoint &c = m_points[m_corners[3 * t + 2]];
+        const double ax = a.X - centre.X, ay = a.Y - centre.Y, az = a.Z - centre.Z;
+        const double bx = b.X - centre.X, by = b.Y - centre.Y, bz = b.Z - centre.Z;
+        const double cx = c.X - centre.X, cy = c.Y - centre.Y, cz = c.Z - centre.Z;
+        sixTimes += ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
+    }
+    result.Volume = std::abs(sixTimes) / 6;
+    result.Closed = everyEdgeTwice(m_corners, static_cast<std::uint32_t>(m_points.size()));
+    return result;
+}
+
 TMeshMeasure measureMesh(const TMesh &mesh)
 {
-    TMeshMeasure result;
     const auto &points = mesh.Points;
     const auto &corners = mesh.Corners;
     if (points.size() >= None)
@@ -163,34 +254,10 @@ TMeshMeasure measureMesh(const TMesh &mesh)
     for (std::uint32_t c : corners)
         if (c >= points.size())
             throw std::out_of_range("corner index beyond the points");
-    result.Triangles = corners.size() / 3;
-    if (result.Triangles == 0)
-        return result;
-
-    // The centre of the bounding box of the points that triangles use.
-    TMeshPoint low = points[corners[0]];
-    TMeshPoint high = low;
-    for (std::size_t i = 0; i < result.Triangles * 3; ++i) {
-        const TMeshPoint &p = points[corners[i]];
-        low = {std::min(low.X, p.X), std::min(low.Y, p.Y), std::min(low.Z, p.Z)};
-        high = {std::max(high.X, p.X), std::max(high.Y, p.Y), std::max(high.Z, p.Z)};
-    }
-    const TMeshPoint centre{low.X / 2 + high.X / 2, low.Y / 2 + high.Y / 2, low.Z / 2 + high.Z / 2};
-
-    double sixTimes = 0;
-    for (std::size_t t = 0; t < result.Triangles; ++t) {
-        const TMeshPoint &a = points[corners[3 * t]];
-        const TMeshPoint &b = points[corners[3 * t + 1]];
-        const TMeshPoint &c = points[corners[3 * t + 2]];
-        const double ax = a.X - centre.X, ay = a.Y - centre.Y, az = a.Z - centre.Z;
-        const double bx = b.X - centre.X, by = b.Y - centre.Y, bz = b.Z - centre.Z;
-        const double cx = c.X - centre.X, cy = c.Y - centre.Y, cz = c.Z - centre.Z;
-        sixTimes += ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
-    }
-    result.Volume = std::abs(sixTimes) / 6;
-
-    std::uint32_t distinct = 0;
-    const LargeVector<std::uint32_t> merged = distinctPoints(points, distinct);
-    result.Closed = everyEdgeTwice(corners, result.Triangles, merged, distinct);
-    return result;
+    TMeshBuilder builder;
+    const std::size_t triangles = corners.size() / 3;
+    builder.expect(triangles);
+    for (std::size_t t = 0; t < triangles; ++t)
+        builder.add(points[corners[3 * t]], points[corners[3 * t + 1]], points[corners[3 * t + 2]]);
+    return builder.measure();
 }

@@ -1,37 +1,33 @@
 #pragma once
 
 // Reads a 3-D model file (STL in ASCII or binary, 3MF, OBJ, PLY) and measures the
-// mesh it holds, in millimetres. A binary STL is read here; the others with Assimp.
+// mesh it holds, in millimetres. STL and 3MF are read here; OBJ and PLY with Assimp.
 
 #include "MeshVolume.h"
+#include "ModelUnit.h"
 
 #include <cstddef>
 #include <string>
 
-// The unit of the files that carry none (STL, OBJ, PLY). A 3MF file names its
-// own unit, which always wins.
-enum class TModelUnit
-{
-    Millimetre,
-    Inch
-};
-
 // Whether the reader knows the file's extension (case ignored): stl, 3mf, obj, ply.
 bool isModelFileName(const std::string &path);
 
-// The model's mesh with every placement of its parts applied, in millimetres.
+// Hands the model's triangles to `sink`, every placement of its parts applied,
+// in millimetres. `unit` is that of the files that carry none (STL, OBJ, PLY);
+// a 3MF file names its own unit, which always wins.
 // Throws MeshError with the French reason when the file cannot be read.
-TMesh readModelFile(const std::string &path, TModelUnit unit);
+void readModelFile(const std::string &path, TModelUnit unit, TTriangleSink &sink);
 
 // The same for a file's bytes already in memory; `extension` is the file type
 // ("stl", "3mf"...), as the name of a file would give it.
+void readModelBytes(const void *data, std::size_t size, const std::string &extension,
+                    TModelUnit unit, TTriangleSink &sink);
+
+// The model as a mesh whose triangles each have their own three corners.
+TMesh readModelFile(const std::string &path, TModelUnit unit);
 TMesh readModelBytes(const void *data, std::size_t size, const std::string &extension,
                      TModelUnit unit);
 
-// Millimetres per unit of a 3MF package held in memory: its model's unit
-// attribute, 1 when it names none. Throws MeshError for an unknown unit or
-// bytes that are no such package.
-double threeMfScale(const void *data, std::size_t size);
-
-// readModelFile then measureMesh, in mm^3.
+// readModelFile into a TMeshBuilder, then its measure, in mm^3. Throws
+// MeshError "volume nul" when the triangles enclose no volume.
 TMeshMeasure measureModelFile(const std::string &path, TModelUnit unit);

@@ -429,16 +429,21 @@ void TMainForm::buildModelControls()
     LabelUniteModele = plainLabel(page, "LabelUniteModele", QStringLiteral("Unité du fichier :"),
                                   QRect(180, 445, 97, 18));
     ComboBoxUniteModele = named(new QComboBox(page), "ComboBoxUniteModele");
-    ComboBoxUniteModele->addItems({QStringLiteral("mm"), QStringLiteral("pouce")});
+    // The names that ovarel-volume takes; the first two are the original choice.
+    ComboBoxUniteModele->addItems(
+        {QStringLiteral("mm"), QStringLiteral("pouce"), QStringLiteral("cm"), QStringLiteral("m")});
     ComboBoxUniteModele->setGeometry(280, 441, 73, 25);
     ComboBoxUniteModele->setToolTip(
         QStringLiteral("Unité des fichiers STL, OBJ et PLY ; un fichier 3MF donne la sienne"));
     LabelModele3D = plainLabel(page, "LabelModele3D", QString(), QRect(552, 395, 208, 18));
     LabelModeleOuvert = plainLabel(page, "LabelModeleOuvert", QString(), QRect(552, 413, 208, 18));
     setTextColor(LabelModeleOuvert, QColor(0xE0, 0x70, 0x00));
+    // In the strip, right of the unit it questions.
+    LabelModeleTaille = plainLabel(page, "LabelModeleTaille", QString(), QRect(364, 445, 396, 18));
+    setTextColor(LabelModeleTaille, QColor(0xE0, 0x70, 0x00));
     for (QWidget *control :
          std::initializer_list<QWidget *>{ButtonModele3D, LabelUniteModele, ComboBoxUniteModele,
-                                          LabelModele3D, LabelModeleOuvert})
+                                          LabelModele3D, LabelModeleOuvert, LabelModeleTaille})
         control->setFont(smallFont());
     fitToText({LabelUniteModele});
     page->setAcceptDrops(true);
@@ -730,6 +735,7 @@ void TMainForm::setAccessibleNames()
     name(ComboBoxUniteModele->view(), QStringLiteral("Unité du fichier"));
     exposeAsText(LabelModele3D);
     exposeAsText(LabelModeleOuvert);
+    exposeAsText(LabelModeleTaille);
 
     name(EditPieces, QStringLiteral("Pièces"));
     name(EditPertes, QStringLiteral("Pertes"));
@@ -772,6 +778,7 @@ void TMainForm::bindEvents()
         m_modelVolumeText.clear();
         LabelModele3D->clear();
         LabelModeleOuvert->clear();
+        LabelModeleTaille->clear();
     });
 
     // The platform controls run their callbacks through the guard themselves;

@@ -102,9 +102,10 @@ public:
     // The volume read from a 3-D model file, below the picture and the edit.
     QPushButton *ButtonModele3D;
     QLabel *LabelUniteModele;
-    QComboBox *ComboBoxUniteModele; // "mm" or "pouce", for the files that carry no unit
+    QComboBox *ComboBoxUniteModele; // "mm", "pouce", "cm" or "m", for the files that carry no unit
     QLabel *LabelModele3D;          // "boitier.stl : 1 204 triangles"
     QLabel *LabelModeleOuvert;      // the open-mesh warning, in orange
+    QLabel *LabelModeleTaille;      // the warning on an implausible size, in orange
 
     // Page "2. Sélection de la Matiere"
     QComboBox *ComboBoxMatiere;

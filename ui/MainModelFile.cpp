@@ -82,7 +82,7 @@ void TMainForm::readModelFile(const QString &path)
     m_modelFile = path;
     qApp->installEventFilter(this);
     m_modelProgressTimer->start();
-    LecteurModele->start(path, ComboBoxUniteModele->currentIndex() == 1);
+    LecteurModele->start(path, ComboBoxUniteModele->currentText());
 }
 
 // The volume goes into the edit as if typed, so the page flow carries it on.
@@ -96,6 +96,11 @@ void TMainForm::modelRead(const TModelVolume &volume)
         (volume.Triangles == 1 ? QStringLiteral(" triangle") : QStringLiteral(" triangles")));
     LabelModeleOuvert->setText(
         volume.Closed ? QString() : QStringLiteral("Maillage ouvert : volume approximatif"));
+    // "attention : plus grand côté …" as a sentence of its own.
+    QString warning = volume.Warning;
+    if (!warning.isEmpty())
+        warning[0] = warning[0].toUpper();
+    LabelModeleTaille->setText(warning);
     setEditText(EditVolumeConnu, volume.VolumeText);
 }
 

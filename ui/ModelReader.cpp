@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
 const QString ModelFileFilter = QStringLiteral("Modèles 3D (*.stl *.3mf *.obj *.ply)");
 
 namespace {
@@ -17,6 +23,29 @@ QString &programOverride()
 
 const QString CommandName = QStringLiteral("ovarel-volume");
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// The reason after "FILE: " on a one-line output, or nothing.
+std::optional<QString> reasonOf(const QString &output, const QString &file)
+{
+    const QString text = output.trimmed();
+    const QString prefix = file + QStringLiteral(": ");
+    if (!text.startsWith(prefix) || text.contains(u'\n'))
+        return std::nullopt;
+    return text.mid(prefix.size());
+}
+
 } // namespace
 
 bool isModelFile(const QString &path)
@@ -25,13 +54,25 @@ bool isModelFile(const QString &path)
     return suffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
-QStringList volumeArguments(const QString &file, bool inch)
+QStringList volumeArguments(const QString &file, const QString &unit)
 {
     QStringList args;
-    if (inch)
+    if (unit == QStringLiteral("pouce"))
         args << QStringLiteral("--inch");
+    else if (unit != QStringLiteral("mm"))
+        args << QStringLiteral("--unite") << unit;
     args << QStringLiteral("--") << file;
     return args;
+}
+
+quint64 childMemoryLimit()
+{
+    if (Sanitized)
+        return 0;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    const quint64 memory = pages > 0 && pageSize > 0 ? quint64(pages) * quint64(pageSize) : 0;
+    return std::max<quint64>(memory / 2, quint64(1) << 30);
 }
 
 QString volumeProgram()
@@ -85,7 +126,7 @@ ModelReader::~ModelReader()
     cancel();
 }
 
-void ModelReader::start(const QString &file, bool inch)
+void ModelReader::start(const QString &file, const QString &unit)
 {
     cancel();
     m_file = file;
@@ -96,8 +137,15 @@ void ModelReader::start(const QString &file, bool inch)
     }
     m_process = new QProcess(this);
     m_process->setProgram(program);
-    m_process->setArguments(volumeArguments(file, inch));
+    m_process->setArguments(volumeArguments(file, unit));
     m_process->setStandardInputFile(QProcess::nullDevice());
+    if (const quint64 limit = childMemoryLimit()) {
+        // Runs in the child, between fork and exec: only async-signal-safe calls.
+        m_process->setChildProcessModifier([limit] {
+            const rlimit bound{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_AS, &bound);
+        });
+    }
     connect(m_process, &QProcess::finished, this, &ModelReader::childEnded);
     connect(m_process, &QProcess::errorOccurred, this, &ModelReader::childFailed);
     // Run directly, never through a shell: the file's name is one argument.
@@ -135,17 +183,14 @@ void ModelReader::childEnded(int exitCode, QProcess::ExitStatus status)
     }
     TModelVolume volume;
     if (exitCode == 0 && parseVolumeLine(out, m_file, volume)) {
+        // A warning on the model's size, "FILE: attention : ...".
+        volume.Warning = reasonOf(err, m_file).value_or(QString());
         emit finished(volume);
         return;
     }
     // The command's own reason, "FILE: reason".
-    QString reason = err.trimmed();
-    const QString prefix = m_file + QStringLiteral(": ");
-    if (exitCode == 1 && reason.startsWith(prefix) && !reason.contains(u'\n'))
-        reason = reason.mid(prefix.size());
-    else
-        reason = QStringLiteral("réponse illisible du lecteur de modèles");
-    emit failed(reason);
+    const std::optional<QString> reason = exitCode == 1 ? reasonOf(err, m_file) : std::nullopt;
+    emit failed(reason.value_or(QStringLiteral("réponse illisible du lecteur de modèles")));
 }
 
 void ModelReader::childFailed(QProcess::ProcessError error)

@@ -14,9 +14,16 @@ extern const QString ModelFileFilter;
 // Whether `path` names a file of one of those types (case ignored).
 bool isModelFile(const QString &path);
 
-// The command's arguments for one file. The name always comes after "--", so
+// The command's arguments for one file read in `unit` ("mm", "pouce", "cm" or
+// "m", the names the command takes). The name always comes after "--", so
 // that a file named "-x.stl" can never be taken for an option.
-QStringList volumeArguments(const QString &file, bool inch);
+QStringList volumeArguments(const QString &file, const QString &unit);
+
+// The address space, in bytes, that the command may take: half the machine's
+// memory, at least 1 GiB, so that no model can push the workstation into swap;
+// running out of it, the command reports the model as too big. 0 (no limit)
+// in a build with sanitizers, whose shadow memory cannot start under a limit.
+quint64 childMemoryLimit();
 
 // The command: beside the program's executable, else found in PATH; empty when
 // neither has it. A test may name another program in its place.
@@ -28,6 +35,7 @@ struct TModelVolume
     QString VolumeText; // the volume in mm^3 as a two-decimal number text
     bool Closed = false;
     qint64 Triangles = 0;
+    QString Warning; // the command's warning on the model's size, if any
 };
 
 // Reads the command's line for `file`: FILE<TAB>VOLUME mm^3<TAB>closed|open<TAB>TRIANGLES.
@@ -42,8 +50,9 @@ public:
     explicit ModelReader(QObject *parent = nullptr);
     ~ModelReader() override;
 
-    // Starts reading `file`; one of finished or failed follows, unless cancelled.
-    void start(const QString &file, bool inch);
+    // Starts reading `file` in `unit` (see volumeArguments); one of finished
+    // or failed follows, unless cancelled.
+    void start(const QString &file, const QString &unit);
     bool isRunning() const;
     // Stops the child at once; nothing follows.
     void cancel();

@@ -3,11 +3,15 @@
 // Model files written by the tests themselves, so that every volume is known
 // exactly: boxes as STL (ASCII and binary), OBJ, PLY and 3MF.
 
+#include <zlib.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -162,35 +166,68 @@ inline std::uint32_t crc32(const std::string &bytes)
     return ~crc;
 }
 
-// A ZIP archive whose entries are stored, not compressed.
-inline std::string storedZip(const std::vector<std::pair<std::string, std::string>> &entries)
+// Raw deflate, as a ZIP entry holds it.
+inline std::string deflated(const std::string &data)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int done = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (done != Z_STREAM_END)
+        throw std::runtime_error("deflate");
+    return out;
+}
+
+struct ZipEntry
+{
+    std::string name;
+    std::string data;
+    bool deflate = false;
+    // The inflated size the archive declares, when it is to lie about it.
+    std::optional<std::uint32_t> declaredSize = std::nullopt;
+};
+
+// A ZIP archive of the entries, each stored or deflated.
+inline std::string zip(const std::vector<ZipEntry> &entries)
 {
     std::string out, directory;
-    for (const auto &[name, data] : entries) {
+    for (const ZipEntry &e : entries) {
         const auto offset = static_cast<std::uint32_t>(out.size());
-        const std::uint32_t crc = crc32(data);
-        const auto size = static_cast<std::uint32_t>(data.size());
-        const auto nameSize = static_cast<std::uint16_t>(name.size());
+        const std::uint32_t crc = crc32(e.data);
+        const std::string packed = e.deflate ? deflated(e.data) : e.data;
+        const auto size = e.declaredSize.value_or(static_cast<std::uint32_t>(e.data.size()));
+        const auto packedSize = static_cast<std::uint32_t>(packed.size());
+        const auto nameSize = static_cast<std::uint16_t>(e.name.size());
+        const std::uint16_t method = e.deflate ? 8 : 0;
         appendRaw(out, 0x04034b50u);
-        for (std::uint16_t v : {20, 0, 0, 0, 0})
-            appendRaw(out, v); // version, flags, method (stored), time, date
-        for (std::uint32_t v : {crc, size, size})
+        for (std::uint16_t v :
+             {std::uint16_t{20}, std::uint16_t{0}, method, std::uint16_t{0}, std::uint16_t{0}})
+            appendRaw(out, v); // version, flags, method, time, date
+        for (std::uint32_t v : {crc, packedSize, size})
             appendRaw(out, v);
         appendRaw(out, nameSize);
         appendRaw(out, std::uint16_t{0});
-        out += name + data;
+        out += e.name + packed;
 
         appendRaw(directory, 0x02014b50u);
-        for (std::uint16_t v : {20, 20, 0, 0, 0, 0})
+        for (std::uint16_t v : {std::uint16_t{20}, std::uint16_t{20}, std::uint16_t{0}, method,
+                                std::uint16_t{0}, std::uint16_t{0}})
             appendRaw(directory, v);
-        for (std::uint32_t v : {crc, size, size})
+        for (std::uint32_t v : {crc, packedSize, size})
             appendRaw(directory, v);
         for (std::uint16_t v :
              {nameSize, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}})
             appendRaw(directory, v);
         appendRaw(directory, 0u); // external attributes
         appendRaw(directory, offset);
-        directory += name;
+        directory += e.name;
     }
     const auto directoryOffset = static_cast<std::uint32_t>(out.size());
     out += directory;
@@ -202,6 +239,52 @@ inline std::string storedZip(const std::vector<std::pair<std::string, std::strin
     appendRaw(out, directoryOffset);
     appendRaw(out, std::uint16_t{0});
     return out;
+}
+
+// A ZIP archive whose entries are stored, not compressed.
+inline std::string storedZip(const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    std::vector<ZipEntry> stored;
+    for (const auto &[name, data] : entries)
+        stored.push_back({name, data});
+    return zip(stored);
+}
+
+inline const std::string ThreeMfTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"model\" "
+    "ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/></Types>\n";
+
+// The package relationships naming the model part `root`.
+inline std::string threeMfRels(const std::string &root = "/3D/3dmodel.model")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<Relationships "
+           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Target=\"" +
+           root +
+           "\" Id=\"rel0\" "
+           "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/>"
+           "</Relationships>\n";
+}
+
+// A 3MF package whose model is `inflated` bytes of vertices at the origin, and
+// no triangle: it packs about 1,000 times.
+inline std::string zipBombThreeMf(std::size_t inflated)
+{
+    std::string model = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model "
+                        "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">"
+                        "<resources><object id=\"1\" type=\"model\"><mesh><vertices>";
+    while (model.size() < inflated)
+        model += "<vertex x=\"0\" y=\"0\" z=\"0\"/>";
+    model += "</vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"2\"/></triangles>"
+             "</mesh></object></resources><build><item objectid=\"1\"/></build></model>";
+    return zip({{"[Content_Types].xml", ThreeMfTypes},
+                {"_rels/.rels", threeMfRels()},
+                {"3D/3dmodel.model", model, true}});
 }
 
 // A 3MF package with one object built once; `unit` as the model element names it
@@ -224,21 +307,9 @@ inline std::string threeMf(const std::vector<Triangle> &tris, const std::string 
                  "\" v3=\"" + std::to_string(f[2]) + "\"/>\n";
     model += "</triangles></mesh></object></resources>\n"
              "<build><item objectid=\"1\"/></build>\n</model>\n";
-    const std::string types =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" "
-        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"model\" "
-        "ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/></Types>\n";
-    const std::string rels =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
-        "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/>"
-        "</Relationships>\n";
-    return storedZip(
-        {{"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"3D/3dmodel.model", model}});
+    return storedZip({{"[Content_Types].xml", ThreeMfTypes},
+                      {"_rels/.rels", threeMfRels()},
+                      {"3D/3dmodel.model", model}});
 }
 
 } // namespace fixtures

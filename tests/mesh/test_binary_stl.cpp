@@ -118,8 +118,11 @@ TEST_P(BinaryStlTest, ReadsTheSamePointsAsAssimp)
         EXPECT_EQ(reason, meshmsg::Unrecognised);
         return;
     }
-    if (expected->empty()) { // read as an ASCII file of no facet
-        EXPECT_EQ(reason, meshmsg::NoTriangle);
+    // Taken by Assimp for an ASCII file of no facet. The program's own ASCII
+    // reader refuses it too: for its lack of facets, or for the binary bytes in
+    // what should be text.
+    if (expected->empty()) {
+        EXPECT_TRUE(reason == meshmsg::NoTriangle || reason == meshmsg::Unrecognised) << reason;
         return;
     }
     ASSERT_TRUE(mesh) << reason;

@@ -226,6 +226,26 @@ TEST(LargeAllocator, BlocksAroundTheThresholdHoldTheirBytes)
     }
 }
 
+// Grown a value at a time from the heap to mapped blocks, then remapped several
+// times over: every value stays in its place.
+TEST(GrowingArray, KeepsItsValuesAcrossEveryGrowth)
+{
+    GrowingArray<std::uint64_t> values;
+    const std::size_t count = 5 * largeblock::Threshold / sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < count; ++i)
+        values.push_back(i * 0x9E3779B97F4A7C15ULL);
+    ASSERT_EQ(values.size(), count);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        wrong += values[i] != i * 0x9E3779B97F4A7C15ULL;
+    EXPECT_EQ(wrong, 0u);
+    GrowingArray<std::uint64_t> moved = std::move(values);
+    EXPECT_EQ(moved.size(), count);
+    EXPECT_EQ(moved[count - 1], (count - 1) * 0x9E3779B97F4A7C15ULL);
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+}
+
 TEST(LargeAllocator, ImpossibleSizeIsRefused)
 {
     LargeAllocator<double> allocator;

@@ -137,4 +137,40 @@ TEST(MeasureMesh, CornerBeyondThePointsIsRefused)
     EXPECT_THROW(measureMesh(mesh), std::out_of_range);
 }
 
+// The builder keeps each distinct position once, in the order first met, and
+// three numbers into them per triangle; the measure gives the bounding box.
+TEST(MeshBuilder, KeepsEachDistinctPointOnce)
+{
+    const std::vector<Triangle> tris = fixtures::box({-1, 2, 3}, {10, 20, 30});
+    TMeshBuilder builder;
+    for (const Triangle &t : tris)
+        builder.add({t[0][0], t[0][1], t[0][2]}, {t[1][0], t[1][1], t[1][2]},
+                    {t[2][0], t[2][1], t[2][2]});
+    const TMeshMeasure m = builder.measure();
+    EXPECT_EQ(builder.points().size(), 8u);
+    ASSERT_EQ(builder.corners().size(), 36u);
+    for (std::size_t i = 0; i < 36; ++i) {
+        const TMeshPoint &p = builder.points()[builder.corners()[i]];
+        const Point &q = tris[i / 3][i % 3];
+        EXPECT_TRUE(p.X == q[0] && p.Y == q[1] && p.Z == q[2]) << i;
+    }
+    EXPECT_EQ(m.Low.X, -1);
+    EXPECT_EQ(m.Low.Z, 3);
+    EXPECT_EQ(m.High.Y, 22);
+    EXPECT_EQ(largestSide(m), 30);
+    EXPECT_FALSE(enclosesNoVolume(m));
+    // Measured, it takes no more triangles.
+    EXPECT_THROW(builder.add({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), std::logic_error);
+}
+
+TEST(MeshBuilder, FlatAndPointLikeMeshesEncloseNoVolume)
+{
+    EXPECT_TRUE(enclosesNoVolume(measureMesh(TMesh{})));
+    EXPECT_TRUE(enclosesNoVolume(measureMesh(soup(fixtures::box({0, 0, 0}, {10, 20, 0})))));
+    EXPECT_TRUE(
+        enclosesNoVolume(measureMesh(soup({{Point{1, 1, 1}, Point{1, 1, 1}, Point{1, 1, 1}}}))));
+    // A thin but real plate keeps its volume.
+    EXPECT_FALSE(enclosesNoVolume(measureMesh(soup(fixtures::box({0, 0, 0}, {100, 100, 0.01})))));
+}
+
 } // namespace

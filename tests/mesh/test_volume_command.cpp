@@ -8,7 +8,10 @@
 
 #include <ostream>
 
+#include <cstdint>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +24,10 @@ struct CommandRun
     std::string err;
 };
 
-// Runs the command with `args`, never through a shell.
-CommandRun run(const Scratch &folder, const std::vector<std::string> &args)
+// Runs the command with `args`, never through a shell; under a limit of its
+// address space when one is given.
+CommandRun run(const Scratch &folder, const std::vector<std::string> &args,
+               std::uint64_t addressSpace = 0)
 {
     const std::string outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
     std::vector<char *> argv{const_cast<char *>(OVAREL_VOLUME_COMMAND)};
@@ -38,6 +43,11 @@ CommandRun run(const Scratch &folder, const std::vector<std::string> &args)
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (addressSpace != 0) {
+            const rlimit limit{addressSpace, addressSpace};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(125);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -110,6 +120,8 @@ TEST_P(CommandTest, PrintsOneLinePerFile)
 
 using namespace fixtures;
 const auto Box = box({0, 0, 0}, {10, 20, 30});
+const auto Bunny = box({0, 0, 0}, {0.125, 0.25, 0.0625}); // a scan drawn in metres
+const auto SmallBox = box({0, 0, 0}, {0.5, 0.25, 0.125});
 const double CubicInch = 25.4 * 25.4 * 25.4;
 
 std::string line(const std::string &file, double volume, const char *closed, int triangles)
@@ -146,6 +158,59 @@ INSTANTIATE_TEST_SUITE_P(
                                 {line("box.ply", 6000, "closed", 12)},
                                 {"@empty.stl: fichier vide", "@notes.txt: format non reconnu",
                                  "@missing.obj: fichier introuvable"}},
+                    CommandCase{"unite_cm",
+                                {{"box.obj", obj(Box)}},
+                                {"--unite", "cm", "@box.obj"},
+                                0,
+                                {line("box.obj", 6000e3, "closed", 12)},
+                                {}},
+                    CommandCase{"unite_m_in_one_argument",
+                                {{"box.ply", ply(SmallBox)}},
+                                {"--unite=m", "@box.ply"},
+                                0,
+                                {line("box.ply", 0.5 * 0.25 * 0.125 * 1e9, "closed", 12)},
+                                {}},
+                    CommandCase{"unite_pouce_as_inch",
+                                {{"box.stl", binaryStl(Box)}},
+                                {"--unite", "pouce", "@box.stl"},
+                                0,
+                                {line("box.stl", 6000 * CubicInch, "closed", 12)},
+                                {}},
+                    // Read, with a warning that names the unit that fits.
+                    CommandCase{"scan_in_metres_read_in_mm",
+                                {{"lapin.ply", ply(Bunny)}},
+                                {"@lapin.ply"},
+                                0,
+                                {line("lapin.ply", 0.125 * 0.25 * 0.0625, "closed", 12)},
+                                {"@lapin.ply: attention : plus grand côté 0.25 mm ; le fichier "
+                                 "serait-il en m ?"}},
+                    CommandCase{"millimetres_read_in_metres",
+                                {{"box.stl", binaryStl(Box)}},
+                                {"--unite", "m", "@box.stl"},
+                                0,
+                                {line("box.stl", 6000e9, "closed", 12)},
+                                {"@box.stl: attention : plus grand côté 30000.00 mm ; le "
+                                 "fichier serait-il en mm ?"}},
+                    // A 3MF file names its own unit: none other is offered.
+                    CommandCase{"three_mf_in_microns_too_small",
+                                {{"box.3mf", threeMf(Box, "micron")}},
+                                {"@box.3mf"},
+                                0,
+                                {line("box.3mf", 6000e-9, "closed", 12)},
+                                {"@box.3mf: attention : plus grand côté 0.03 mm, taille "
+                                 "invraisemblable"}},
+                    CommandCase{"flat_model",
+                                {{"flat.stl", binaryStl(box({0, 0, 0}, {10, 20, 0}))}},
+                                {"@flat.stl"},
+                                1,
+                                {},
+                                {"@flat.stl: volume nul"}},
+                    CommandCase{"zip_bomb",
+                                {{"bomb.3mf", zipBombThreeMf(8 << 20)}},
+                                {"@bomb.3mf"},
+                                1,
+                                {},
+                                {"@bomb.3mf: modèle trop grand"}},
                     // After "--", a name that starts with "-" is a file, not an option.
                     CommandCase{"dash_file_after_double_dash",
                                 {{"-inch.stl", binaryStl(Box)}},
@@ -189,7 +254,56 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"help_tells_inch", {"--help"}, 0, "--inch"},
                     UsageCase{"help_tells_status", {"--help"}, 0, "0 quand chaque fichier"},
                     UsageCase{"no_file", {}, 2, "aucun fichier"},
-                    UsageCase{"unknown_option", {"--cm", "a.stl"}, 2, "option inconnue : --cm"}),
+                    UsageCase{"unknown_option", {"--cm", "a.stl"}, 2, "option inconnue : --cm"},
+                    UsageCase{"help_tells_units", {"--help"}, 0, "--unite U"},
+                    UsageCase{"unknown_unit", {"--unite", "km", "a.stl"}, 2, "unité inconnue : km"},
+                    UsageCase{"unit_without_value", {"a.stl", "--unite"}, 2, "--unite attend"}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
+
+// Under a limit of its address space, as the window runs it, the command
+// reports a model it has no room for as too big. A build with sanitizers
+// cannot start under such a limit (their shadow memory is reserved first), and
+// tells out-of-memory as a fault of its own: there the bound on a package's
+// inflated size is what refuses a ZIP bomb.
+TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
+{
+    const std::uint64_t limit = std::uint64_t{256} << 20;
+    {
+        Scratch folder;
+        folder.write("box.stl", binaryStl(Box));
+        if (run(folder, {"box.stl"}, limit).status != 0)
+            GTEST_SKIP() << "this build of the command cannot start under a memory limit";
+    }
+    // 12 triangles placed 1,000,000 times, in a package of a few kB.
+    std::string thousand1, thousand2;
+    for (int k = 0; k < 1000; ++k) {
+        thousand1 += "<component objectid=\"1\"/>";
+        thousand2 += "<component objectid=\"2\"/>";
+    }
+    const Indexed m = indexed(Box);
+    std::string vertices, triangles;
+    for (const Point &p : m.points)
+        vertices += "<vertex x=\"" + number(p[0]) + "\" y=\"" + number(p[1]) + "\" z=\"" +
+                    number(p[2]) + "\"/>";
+    for (const auto &f : m.faces)
+        triangles += "<triangle v1=\"" + std::to_string(f[0]) + "\" v2=\"" + std::to_string(f[1]) +
+                     "\" v3=\"" + std::to_string(f[2]) + "\"/>";
+    const std::string model =
+        "<?xml version=\"1.0\"?><model "
+        "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\"><resources>"
+        "<object id=\"1\"><mesh><vertices>" +
+        vertices + "</vertices><triangles>" + triangles +
+        "</triangles></mesh></object><object id=\"2\"><components>" + thousand1 +
+        "</components></object><object id=\"3\"><components>" + thousand2 +
+        "</components></object></resources><build><item objectid=\"3\"/></build></model>";
+    Scratch folder;
+    folder.write("many.3mf", zip({{"[Content_Types].xml", ThreeMfTypes},
+                                  {"_rels/.rels", threeMfRels()},
+                                  {"3D/3dmodel.model", model, true}}));
+    const CommandRun r = run(folder, {"many.3mf"}, limit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "many.3mf: modèle trop grand\n");
+}
 
 } // namespace

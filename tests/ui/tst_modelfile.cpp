@@ -96,14 +96,19 @@ private slots:
         QCOMPARE(w->ButtonModele3D->text(), QStringLiteral("Depuis un modèle 3D…"));
         QCOMPARE(w->LabelUniteModele->text(), QStringLiteral("Unité du fichier :"));
         QCOMPARE(w->ComboBoxUniteModele->currentText(), QStringLiteral("mm"));
-        QCOMPARE(w->ComboBoxUniteModele->count(), 2);
+        QCOMPARE(w->ComboBoxUniteModele->count(), 4);
         QCOMPARE(w->ComboBoxUniteModele->itemText(1), QStringLiteral("pouce"));
+        // Centimetres and metres come after the original two.
+        QCOMPARE(w->ComboBoxUniteModele->itemText(2), QStringLiteral("cm"));
+        QCOMPARE(w->ComboBoxUniteModele->itemText(3), QStringLiteral("m"));
+        QCOMPARE(w->ComboBoxUniteModele->geometry(), QRect(280, 441, 73, 25));
         QCOMPARE(w->LabelModele3D->text(), QString());
+        QCOMPARE(w->LabelModeleTaille->text(), QString());
         QCOMPARE(w->EditVolumeConnu->text(), QStringLiteral("0"));
         // The new controls cover none of the sub-page's older ones.
-        const QList<QWidget *> added = {w->ButtonModele3D, w->LabelUniteModele,
+        const QList<QWidget *> added = {w->ButtonModele3D,      w->LabelUniteModele,
                                         w->ComboBoxUniteModele, w->LabelModele3D,
-                                        w->LabelModeleOuvert};
+                                        w->LabelModeleOuvert,   w->LabelModeleTaille};
         for (QWidget *a : added) {
             QVERIFY(w->TabSheetVolumeconn->rect().contains(a->geometry()));
             for (QWidget *old : {static_cast<QWidget *>(w->EditVolumeConnu),
@@ -333,6 +338,95 @@ private slots:
         QCOMPARE(scripted().errors, QStringList());
     }
 
+    // The units besides mm and pouce, and the warning on a size no cast part has.
+    void readsInEveryUnit_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<QString>("warning");
+        const auto bunny = fixtures::box({0, 0, 0}, {0.125, 0.25, 0.0625});
+        QTest::newRow("OBJ in centimetres")
+            << "boitier.obj" << bytes(fixtures::obj(Box)) << "cm"
+            << QString::fromStdString(realToStr(6000e3)) << QString();
+        QTest::newRow("scan in metres")
+            << "lapin.ply" << bytes(fixtures::ply(bunny)) << "m"
+            << QString::fromStdString(realToStr(0.125 * 0.25 * 0.0625 * 1e9)) << QString();
+        QTest::newRow("scan in metres read in mm")
+            << "lapin.ply" << bytes(fixtures::ply(bunny)) << "mm"
+            << QString::fromStdString(realToStr(0.125 * 0.25 * 0.0625))
+            << "Attention : plus grand côté 0.25 mm ; le fichier serait-il en m ?";
+        QTest::newRow("millimetres read in metres")
+            << "boitier.stl" << bytes(fixtures::binaryStl(Box)) << "m"
+            << QString::fromStdString(realToStr(6000e9))
+            << "Attention : plus grand côté 30000.00 mm ; le fichier serait-il en mm ?";
+    }
+    void readsInEveryUnit()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, unit);
+        QFETCH(QString, volume);
+        QFETCH(QString, warning);
+        start();
+        w->ComboBoxUniteModele->setCurrentText(unit);
+        QCOMPARE(w->ComboBoxUniteModele->currentText(), unit);
+        pickModel(writeModel(fileName, content));
+        waitForTheReader();
+        QCOMPARE(scripted().errors, QStringList());
+        QCOMPARE(w->EditVolumeConnu->text(), volume);
+        QCOMPARE(w->LabelModeleTaille->text(), warning);
+        // A plausible model read next takes the warning away; so does typing.
+        if (!warning.isEmpty()) {
+            w->ComboBoxUniteModele->setCurrentText(QStringLiteral("mm"));
+            pickModel(writeModel("boitier.stl", bytes(fixtures::binaryStl(Box))));
+            waitForTheReader();
+            QCOMPARE(w->LabelModeleTaille->text(), QString());
+        }
+    }
+
+    void refusedModels_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        // A package whose model inflates 1,000 times: refused before it is
+        // inflated, whether or not the child runs under a memory limit.
+        QTest::newRow("ZIP bomb") << "bombe.3mf" << bytes(fixtures::zipBombThreeMf(8 << 20))
+                                  << "bombe.3mf : modèle trop grand.";
+        QTest::newRow("flat model")
+            << "plat.stl" << bytes(fixtures::binaryStl(fixtures::box({0, 0, 0}, {10, 20, 0})))
+            << "plat.stl : volume nul.";
+    }
+    void refusedModels()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        start();
+        pickModel(writeModel(fileName, content));
+        waitForTheReader();
+        QCOMPARE(scripted().errors, QStringList{error});
+        QCOMPARE(w->EditVolumeConnu->text(), QStringLiteral("0"));
+    }
+
+    // The child runs under the memory limit, except in a build with sanitizers.
+    void childRunsUnderTheMemoryLimit()
+    {
+        start();
+        setVolumeProgram(
+            writeProgram("limite.sh", "#!/bin/sh\necho \"$2: $(ulimit -v)\" >&2\nexit 1\n"));
+        pickModel(writeModel("boitier.stl", bytes(fixtures::binaryStl(Box))));
+        waitForTheReader();
+        const quint64 limit = childMemoryLimit();
+        const QString shown =
+            limit == 0 ? QStringLiteral("unlimited") : QString::number(limit / 1024);
+        QCOMPARE(scripted().errors, QStringList{QStringLiteral("boitier.stl : ") + shown + "."});
+        if (limit != 0)
+            QVERIFY(limit >= quint64(1) << 30);
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QString>("output");
@@ -373,9 +467,13 @@ private slots:
             QCOMPARE(result.Closed, closed);
             QCOMPARE(result.Triangles, triangles);
         }
-        QCOMPARE(volumeArguments(file, true),
+        QCOMPARE(volumeArguments(file, QStringLiteral("pouce")),
                  (QStringList{QStringLiteral("--inch"), QStringLiteral("--"), file}));
-        QCOMPARE(volumeArguments(file, false), (QStringList{QStringLiteral("--"), file}));
+        QCOMPARE(volumeArguments(file, QStringLiteral("mm")),
+                 (QStringList{QStringLiteral("--"), file}));
+        QCOMPARE(volumeArguments(file, QStringLiteral("cm")),
+                 (QStringList{QStringLiteral("--unite"), QStringLiteral("cm"), QStringLiteral("--"),
+                              file}));
     }
 };
 
