@@ -3,8 +3,9 @@
 // The catalogue's only words with the operating system: open files, their
 // reading, writing and locking, names given and taken, the processes and the
 // user's folders. Nothing here speaks of one system: a file is a FileHandle and
-// a failure a FileError. posix/FileSystem.cpp implements it for POSIX; another
-// system's implementation goes beside it, and nothing else changes.
+// a failure a FileError. posix/FileSystem.cpp implements it for POSIX and
+// windows/FileSystem.cpp for Windows; nothing else calls the system. Paths are
+// the system's own (UTF-16 on Windows): make them from text with pathFromUtf8.
 
 #include "FileError.h"
 
@@ -13,9 +14,11 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 // An open file, closed on every path out. The native value is the system's
-// handle (a descriptor on POSIX); only the implementation reads it.
+// handle (a descriptor on POSIX, a HANDLE on Windows); only the implementation
+// reads it.
 class FileHandle
 {
 public:
@@ -153,8 +156,13 @@ long currentProcessId();
 // True only when no process bears the number any more.
 bool processIsGone(long processId);
 
-// The user's home folder; empty when none is known.
-std::filesystem::path homeFolder();
+// The folder of the user's own state files, where a program keeps them in a
+// folder of its own: $XDG_STATE_HOME when absolute, else ~/.local/state on
+// POSIX; %LOCALAPPDATA% on Windows. Empty when none is known.
+std::filesystem::path userStateFolder();
 
 // The local time of `when`.
 std::tm localTime(std::time_t when);
+
+// The file error for a failure of the standard library's file functions.
+FileError fileErrorOf(const std::error_code &error);

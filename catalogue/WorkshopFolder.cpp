@@ -11,7 +11,7 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        throw FileError::fromErrno(error.default_error_condition().value());
+        throw fileErrorOf(error);
     if (!std::filesystem::is_directory(folder))
         throw FileError(FileErrorCode::InvalidName);
 

@@ -264,8 +264,12 @@ bool processIsGone(long processId)
     return ::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH;
 }
 
-std::filesystem::path homeFolder()
+std::filesystem::path userStateFolder()
 {
+    // A relative value is ignored, as the base directory rules say.
+    const char *state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/')
+        return state;
     const char *home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') {
         const passwd *user = ::getpwuid(::geteuid());
@@ -273,7 +277,7 @@ std::filesystem::path homeFolder()
     }
     if (home == nullptr || home[0] != '/')
         return {};
-    return home;
+    return std::filesystem::path(home) / ".local" / "state";
 }
 
 std::tm localTime(std::time_t when)
@@ -281,4 +285,9 @@ std::tm localTime(std::time_t when)
     std::tm local{};
     ::localtime_r(&when, &local);
     return local;
+}
+
+FileError fileErrorOf(const std::error_code &error)
+{
+    return FileError::fromErrno(error.default_error_condition().value());
 }
