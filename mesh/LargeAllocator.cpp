@@ -1,6 +1,10 @@
 #include "LargeAllocator.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +22,59 @@ std::size_t mappedSize(std::size_t bytes)
 }
 
 } // namespace
+
+#ifdef _WIN32
+
+// Windows gives large pages only to a user holding a privilege, and cannot
+// move a block in place: a large block is committed pages of its own, aligned
+// to 2 MiB all the same, and a resize copies it.
+void *allocate(std::size_t bytes)
+{
+    if (bytes < Threshold) {
+        if (void *p = std::malloc(bytes == 0 ? 1 : bytes))
+            return p;
+        throw std::bad_alloc();
+    }
+    if (bytes > std::size_t(-1) / 2)
+        throw std::bad_alloc();
+    // A free range with a huge page to spare tells an aligned address; another
+    // thread may take it between the two calls, hence the few tries.
+    const std::size_t size = mappedSize(bytes);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        void *range = ::VirtualAlloc(nullptr, size + HugePage, MEM_RESERVE, PAGE_NOACCESS);
+        if (range == nullptr)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(range);
+        const std::uintptr_t aligned = (start + HugePage - 1) & ~(std::uintptr_t{HugePage} - 1);
+        ::VirtualFree(range, 0, MEM_RELEASE);
+        if (void *block = ::VirtualAlloc(reinterpret_cast<void *>(aligned), size,
+                                         MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE))
+            return block;
+    }
+    throw std::bad_alloc();
+}
+
+void release(void *block, std::size_t bytes) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (bytes < Threshold)
+        std::free(block);
+    else
+        ::VirtualFree(block, 0, MEM_RELEASE);
+}
+
+void *resize(void *block, std::size_t oldBytes, std::size_t newBytes)
+{
+    if (block == nullptr)
+        return allocate(newBytes);
+    void *fresh = allocate(newBytes);
+    std::memcpy(fresh, block, oldBytes < newBytes ? oldBytes : newBytes);
+    release(block, oldBytes);
+    return fresh;
+}
+
+#else
 
 void *allocate(std::size_t bytes)
 {
@@ -74,5 +131,7 @@ void *resize(void *block, std::size_t oldBytes, std::size_t newBytes)
     release(block, oldBytes);
     return fresh;
 }
+
+#endif
 
 } // namespace largeblock
