@@ -4,6 +4,7 @@
 #include "CatalogueCsv.h"
 #include "CatalogueFile.h"
 #include "NumberText.h"
+#include "Utf8Path.h"
 
 #include <cmath>
 #include <filesystem>
@@ -122,7 +123,7 @@ std::string frenchFileError(const FileError &e)
 std::string notAFile(const std::string &path)
 {
     try {
-        const std::optional<FileInfo> info = pathInfo(path, Links::Follow);
+        const std::optional<FileInfo> info = pathInfo(pathFromUtf8(path), Links::Follow);
         if (!info)
             return {};
         switch (info->kind) {
@@ -225,11 +226,12 @@ std::optional<std::vector<TMatiere>> readCatalogue(const std::string &path, std:
 {
     std::vector<TMatiere> records;
     try {
-        if (readCatalogueFile(path, [&records](const TMatiere &m) { records.push_back(m); }))
+        if (readCatalogueFile(pathFromUtf8(path),
+                              [&records](const TMatiere &m) { records.push_back(m); }))
             return records;
         std::error_code ec;
         const std::string what = notAFile(path);
-        const bool exists = std::filesystem::exists(path, ec);
+        const bool exists = std::filesystem::exists(pathFromUtf8(path), ec);
         err << Program << " : impossible d'ouvrir " << shown(path) << " : "
             << (!what.empty() ? what
                 : exists      ? "accès refusé"
@@ -286,7 +288,7 @@ std::optional<std::string> readCsvFile(const std::string &path)
     // Waiting for the writer of a FIFO: `import <(...)` reads a pipe.
     OpenOptions options;
     options.wait = true;
-    const Opened opened = openFile(path, options);
+    const Opened opened = openFile(pathFromUtf8(path), options);
     if (!opened)
         throw *opened.error;
     const FileHandle &file = opened.file;
@@ -325,7 +327,7 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     std::optional<FileStamp> before;
     if (!a.dryRun) {
         try {
-            before = stampOfFile(path);
+            before = stampOfFile(pathFromUtf8(path));
         } catch (const FileError &e) {
             err << Program << " : impossible d'écrire " << shown(path) << " : " << causeOf(e, path)
                 << " ; le fichier est resté tel qu'il était\n";
@@ -374,12 +376,12 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     if (before) {
         const std::filesystem::path folder = defaultBackupFolder();
         try {
-            copy = keepImportCopy(folder, path);
+            copy = keepImportCopy(folder, pathFromUtf8(path));
         } catch (const FileError &e) {
             err << Program << " : impossible de garder une copie de " << shown(path)
                 << (folder.empty()
                         ? std::string(" : aucun dossier d'état connu (XDG_STATE_HOME, HOME)")
-                        : " dans " + shown(folder.string()) + " : " + frenchFileError(e))
+                        : " dans " + shown(utf8Of(folder)) + " : " + frenchFileError(e))
                 << " ; rien n'a été écrit\n";
             return CommandFileFailed;
         }
@@ -387,7 +389,7 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     try {
         SaveOptions options;
         options.expected = before;
-        writeCatalogueFile(csv.records, path, options);
+        writeCatalogueFile(csv.records, pathFromUtf8(path), options);
     } catch (const CatalogueChanged &) {
         err << Program << " : " << shown(path)
             << " a été modifié par un autre programme pendant l'import ; rien n'a été écrit\n";
@@ -400,7 +402,7 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     out << count << (csv.records.size() > 1 ? " écrites" : " écrite") << " dans " << shown(path)
         << "\n";
     if (!copy.empty())
-        out << "L'ancien catalogue est conservé dans " << shown(copy.string()) << "\n";
+        out << "L'ancien catalogue est conservé dans " << shown(utf8Of(copy)) << "\n";
     return CommandSucceeded;
 }
 

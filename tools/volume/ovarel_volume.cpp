@@ -3,6 +3,7 @@
 // child process, so that a file that crashes the reader cannot take the window
 // down with it.
 
+#include "CommandLine.h"
 #include "MeshError.h"
 #include "ModelFile.h"
 #include "NumberText.h"
@@ -89,11 +90,13 @@ bool isThreeMf(const std::string &file)
 
 int main(int argc, char **argv)
 {
+    useBinaryStandardStreams();
+    const std::vector<std::string> args = commandArguments(argc, argv);
     TModelUnit unit = TModelUnit::Millimetre;
     std::vector<std::string> files;
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg == "--help") {
@@ -104,9 +107,9 @@ int main(int argc, char **argv)
         } else if (!optionsEnded && (arg == "--unite" || arg.starts_with("--unite="))) {
             std::string name;
             if (arg == "--unite") {
-                if (i + 1 == argc)
+                if (i + 1 == args.size())
                     return usageError("--unite attend une unité : mm, cm, m ou pouce");
-                name = argv[++i];
+                name = args[++i];
             } else {
                 name = arg.substr(8);
             }
