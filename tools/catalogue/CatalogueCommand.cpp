@@ -20,6 +20,16 @@ constexpr const char *Program = "ovarel-catalogue";
 // anything larger is not a catalogue, and is not read into memory whole.
 constexpr std::size_t MaxCsvBytes = 16 * 1024 * 1024;
 
+// Where the import's copies go, as the user knows the place (FileSystem.h's
+// userStateFolder).
+#ifdef _WIN32
+#define STATE_FOLDER_TEXT "%LOCALAPPDATA%\\ovarel"
+#define STATE_FOLDER_VARIABLES "LOCALAPPDATA"
+#else
+#define STATE_FOLDER_TEXT "$XDG_STATE_HOME/ovarel, sinon ~/.local/state/ovarel"
+#define STATE_FOLDER_VARIABLES "XDG_STATE_HOME, HOME"
+#endif
+
 constexpr const char *GeneralHelp =
     "Usage : ovarel-catalogue COMMANDE [OPTIONS]\n"
     "\n"
@@ -77,7 +87,7 @@ constexpr const char *ImportHelp =
     "catalogue.\n"
     "\n"
     "Avant de remplacer un catalogue, l'import en garde une copie dans le dossier\n"
-    "d'état ($XDG_STATE_HOME/ovarel, sinon ~/.local/state/ovarel), nommée d'après\n"
+    "d'état (" STATE_FOLDER_TEXT "), nommée d'après\n"
     "le catalogue, et dit où ; la copie reste après l'import. Sans copie, rien\n"
     "n'est écrit. Le catalogue est écrit comme le programme l'enregistre : dans\n"
     "un fichier temporaire qui ne remplace l'ancien qu'une fois complet ; en cas\n"
@@ -380,7 +390,7 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
         } catch (const FileError &e) {
             err << Program << " : impossible de garder une copie de " << shown(path)
                 << (folder.empty()
-                        ? std::string(" : aucun dossier d'état connu (XDG_STATE_HOME, HOME)")
+                        ? std::string(" : aucun dossier d'état connu (" STATE_FOLDER_VARIABLES ")")
                         : " dans " + shown(utf8Of(folder)) + " : " + frenchFileError(e))
                 << " ; rien n'a été écrit\n";
             return CommandFileFailed;
