@@ -15,10 +15,12 @@
 #include <csignal>
 #include <thread>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -148,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return fs::is_regular_file(p.folder / "matiere.ref") &&
                             fs::file_size(p.folder / "matiere.ref") == 0;
                  }},
+#ifndef _WIN32
         SeedCase{"LinkToAMissingFile",
                  [](const Place &p) {
                      fs::create_directory(p.folder);
@@ -159,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 p.home / "elsewhere.ref" &&
                             !fs::exists(p.home / "elsewhere.ref");
                  }},
+#endif
         SeedCase{"CatalogueNameTakenByAFolder",
                  [](const Place &p) { fs::create_directories(p.folder / "matiere.ref"); },
                  StarterCopy::KeptExisting, "", Afterwards::Untouched,
@@ -193,6 +197,9 @@ TEST_F(WorkshopFolderCopy, SecondStartKeepsTheChangedCatalogue)
 // The installed starter is read-only; the workshop's copy must be saved later.
 TEST_F(WorkshopFolderCopy, CopyIsWritableUnderTheUmask)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits and the umask";
+#else
     fs::permissions(place.starter,
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const mode_t previous = ::umask(027);
@@ -201,10 +208,14 @@ TEST_F(WorkshopFolderCopy, CopyIsWritableUnderTheUmask)
     ASSERT_EQ(result, StarterCopy::Copied);
     EXPECT_EQ(fs::status(place.folder / "matiere.ref").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
 }
 
 TEST_F(WorkshopFolderCopy, FullDiskLeavesNoCatalogue)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a tmpfs mounted for the test";
+#else
     const fs::path mountPoint = scratch / "tiny";
     fs::create_directory(mountPoint);
     TinyTmpfs tiny(mountPoint, "64k");
@@ -227,6 +238,7 @@ TEST_F(WorkshopFolderCopy, FullDiskLeavesNoCatalogue)
     writeBytes(place.starter, starterBytes);
     EXPECT_EQ(prepareWorkshopFolder(place.folder, place.starter), StarterCopy::Copied);
     EXPECT_EQ(readBytes(place.folder / "matiere.ref"), starterBytes);
+#endif
 }
 
 // A start killed in the middle of the copy leaves only a temporary file, which
@@ -234,6 +246,9 @@ TEST_F(WorkshopFolderCopy, FullDiskLeavesNoCatalogue)
 // written, tidying leaves it alone.
 TEST_F(WorkshopFolderCopy, KilledCopyIsTidiedAwayByTheNextSave)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a FIFO holds the copy in the middle";
+#else
     // A pipe as the starter: the copy waits for each byte the test hands on.
     fs::remove(place.starter);
     ASSERT_EQ(::mkfifo(place.starter.c_str(), 0600), 0);
@@ -279,6 +294,7 @@ TEST_F(WorkshopFolderCopy, KilledCopyIsTidiedAwayByTheNextSave)
     writeBytes(place.starter, starterBytes);
     EXPECT_EQ(prepareWorkshopFolder(place.folder, place.starter), StarterCopy::Copied);
     EXPECT_EQ(readBytes(place.folder / "matiere.ref"), starterBytes);
+#endif
 }
 
 using WorkshopFolderDeathTest = WorkshopFolderCopy;
@@ -286,6 +302,9 @@ using WorkshopFolderDeathTest = WorkshopFolderCopy;
 // A home that the user may not write in: the error is the system's, nothing is made.
 TEST_F(WorkshopFolderDeathTest, HomeRefusedToAnOrdinaryUser)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: user ids";
+#else
     fs::permissions(scratch.path(),
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(place.home,
@@ -304,6 +323,7 @@ TEST_F(WorkshopFolderDeathTest, HomeRefusedToAnOrdinaryUser)
                 }),
                 ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(fs::exists(place.folder));
+#endif
 }
 
 } // namespace
