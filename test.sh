@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-test/, and runs them all with ctest.
-# When clang is installed, the fuzz targets are built in build-fuzz/ and each
-# runs briefly as a ctest test too. The exit code is ctest's.
+# Then cross-builds the Windows core (calc, catalogue, mesh and the commands)
+# with MinGW-w64 in build-windows/ and runs its tests under Wine. When clang is
+# installed, the fuzz targets are built in build-fuzz/ and each runs briefly as
+# a ctest test too. The exit code is the first failure's, else 0.
 set -uo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
 ensure_packages || exit 1
+ensure_packages "${WINDOWS_TEST_PACKAGES[@]}" || exit 1
 
 echo "== Configuring and building the tests with ASan and UBSan in build-test/"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DOVAREL_SANITIZE=ON -DOVAREL_BUILD_TESTS=ON >/dev/null || exit 1
@@ -16,6 +19,20 @@ cmake --build build-test -j "$(jobs_count)" || exit 1
 echo "== Running the tests"
 (cd build-test && ctest --output-on-failure -j "$(jobs_count)")
 status=$?
+
+echo "== Cross-building the Windows core with MinGW-w64 in build-windows/ and testing it under Wine"
+windows_start=$(date +%s)
+if cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DCMAKE_BUILD_TYPE=Debug \
+     -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_TESTS=ON >/dev/null \
+   && cmake --build build-windows -j "$(jobs_count)" \
+   && prepare_wine_prefix "$PWD/build-windows/wine-prefix"; then
+  (cd build-windows && ctest --output-on-failure -j "$(jobs_count)")
+  windows_status=$?
+else
+  windows_status=1
+fi
+echo "== Windows core: $(( $(date +%s) - windows_start )) s to configure, build and test under Wine"
+[ $status -eq 0 ] && status=$windows_status
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== Building the fuzz targets with clang in build-fuzz/ and running each briefly"

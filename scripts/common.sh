@@ -12,6 +12,15 @@ PACKAGES=(
   poppler-utils
 )
 
+# What ./test.sh adds to build the Windows core with MinGW-w64 and run its
+# tests under Wine (cmake/MinGW-w64.cmake). zlib packs the 3MF fixtures of the
+# mesh tests; Debian has no MinGW build of Assimp, minizip or expat, so the
+# Windows core reads STL only.
+WINDOWS_TEST_PACKAGES=(
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev
+  wine wine64
+)
+
 # What tools/startup/measure_startup.sh needs besides the build: an X server, a
 # D-Bus session, and xdotool to see the windows appear.
 MEASURE_PACKAGES=(
@@ -37,6 +46,14 @@ ensure_packages() {
   echo "== Installing missing Debian packages: ${missing[*]}"
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+# Makes the Wine prefix at $1 once, before the tests start several Wine
+# processes at a time: its first start takes seconds and must not be raced.
+prepare_wine_prefix() {
+  [ -f "$1/system.reg" ] && return 0
+  WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot --init >/dev/null 2>&1
+  WINEPREFIX="$1" wineserver --wait
 }
 
 jobs_count() {
