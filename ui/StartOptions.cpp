@@ -2,26 +2,17 @@
 
 #include "CatalogueFile.h"
 #include "HandlerGuard.h"
+#include "UserFolders.h"
 #include "WorkshopFolder.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <filesystem>
 #include <stdexcept>
-
-namespace {
-
-std::filesystem::path fsPath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-} // namespace
 
 StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemoved)
 {
