@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 // An open file, closed on every path out. The native value is the system's
 // handle (a descriptor on POSIX, a HANDLE on Windows); only the implementation
@@ -24,11 +25,23 @@ class FileHandle
 public:
     FileHandle() = default;
     explicit FileHandle(std::intptr_t native) : m_native(native) {}
-    FileHandle(FileHandle &&other) noexcept;
-    FileHandle &operator=(FileHandle &&other) noexcept;
+    FileHandle(FileHandle &&other) noexcept : m_native(std::exchange(other.m_native, Closed)) {}
+    FileHandle &operator=(FileHandle &&other) noexcept
+    {
+        if (this != &other) {
+            if (isOpen())
+                closeNative(m_native);
+            m_native = std::exchange(other.m_native, Closed);
+        }
+        return *this;
+    }
     FileHandle(const FileHandle &) = delete;
     FileHandle &operator=(const FileHandle &) = delete;
-    ~FileHandle();
+    ~FileHandle()
+    {
+        if (isOpen())
+            closeNative(m_native);
+    }
 
     bool isOpen() const { return m_native != Closed; }
     std::intptr_t native() const { return m_native; }
@@ -36,6 +49,9 @@ public:
     void close();
 
 private:
+    // Closes the system's handle, saying nothing of a failure.
+    static void closeNative(std::intptr_t native) noexcept;
+
     static constexpr std::intptr_t Closed = -1;
     std::intptr_t m_native = Closed;
 };

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -77,25 +76,9 @@ int openFlags(const OpenOptions &options)
 
 } // namespace
 
-FileHandle::FileHandle(FileHandle &&other) noexcept
-    : m_native(std::exchange(other.m_native, Closed))
+void FileHandle::closeNative(std::intptr_t native) noexcept
 {
-}
-
-FileHandle &FileHandle::operator=(FileHandle &&other) noexcept
-{
-    if (this != &other) {
-        if (isOpen())
-            ::close(fdOf(*this));
-        m_native = std::exchange(other.m_native, Closed);
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle()
-{
-    if (isOpen())
-        ::close(fdOf(*this));
+    ::close(static_cast<int>(native));
 }
 
 void FileHandle::close()

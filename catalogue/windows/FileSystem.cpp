@@ -11,7 +11,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 
 #include <windows.h>
 
@@ -113,25 +112,9 @@ HANDLE openHandle(const std::filesystem::path &path, DWORD access, DWORD disposi
 
 } // namespace
 
-FileHandle::FileHandle(FileHandle &&other) noexcept
-    : m_native(std::exchange(other.m_native, Closed))
+void FileHandle::closeNative(std::intptr_t native) noexcept
 {
-}
-
-FileHandle &FileHandle::operator=(FileHandle &&other) noexcept
-{
-    if (this != &other) {
-        if (isOpen())
-            ::CloseHandle(handleOf(*this));
-        m_native = std::exchange(other.m_native, Closed);
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle()
-{
-    if (isOpen())
-        ::CloseHandle(handleOf(*this));
+    ::CloseHandle(reinterpret_cast<HANDLE>(native));
 }
 
 void FileHandle::close()
