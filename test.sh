@@ -20,10 +20,12 @@ echo "== Running the tests"
 (cd build-test && ctest --output-on-failure -j "$(jobs_count)")
 status=$?
 
+# Unoptimised and without debug information: the tests need none, and it is a
+# sixth of this build's time.
 echo "== Cross-building the Windows core with MinGW-w64 in build-windows/ and testing it under Wine"
 windows_start=$(date +%s)
 if cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DCMAKE_BUILD_TYPE=Debug \
-     -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_TESTS=ON >/dev/null \
+     -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_TESTS=ON >/dev/null \
    && cmake --build build-windows -j "$(jobs_count)" \
    && prepare_wine_prefix "$PWD/build-windows/wine-prefix"; then
   (cd build-windows && ctest --output-on-failure -j "$(jobs_count)")
