@@ -236,7 +236,9 @@ private slots:
         const QStringList lines = pdfLines(path);
         for (const QString &line :
              {QStringLiteral("Pièces : 2"), QStringLiteral("Pertes : 8.00 %"),
-              QStringLiteral("Résidu bol supérieur : 12.00 g"), w->LabelRecapMarges->text()})
+              QStringLiteral("Résidu bol supérieur : 12.00 g"), w->LabelRecapMarges->text(),
+              // 14.256 g with the margins and the residue of 12 g.
+              QStringLiteral("Total à peser (A + B) : 26.26 g")})
             QVERIFY2(hasLineStartingWith(lines, line), qPrintable(line + "\n---\n" + *text));
         QVERIFY(w->LabelConseil1->text().contains(QStringLiteral("12.00 g")));
     }
