@@ -17,6 +17,7 @@
 #include "PageControl.h"
 #include "PictureFile.h"
 #include "SplashScreen.h"
+#include "VisualBell.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -762,8 +763,9 @@ void TMainForm::bindEvents()
         onTextChanged(line, &TMainForm::EditMargeChange);
         connect(line, &QLineEdit::editingFinished, this,
                 [this, line] { guarded([&] { EditMargeExit(line); }); });
-        // A key that the field refuses sounds the alert.
-        connect(line, &QLineEdit::inputRejected, this, [] { guarded([] { dialogs().beep(); }); });
+        // A key that the field refuses sounds the alert and flashes the field.
+        connect(line, &QLineEdit::inputRejected, this,
+                [line] { guarded([line] { ringBell(line); }); });
     }
     // A volume typed over the one a model gave no longer comes from that file.
     connect(EditVolumeConnu, &QLineEdit::textChanged, this, [this](const QString &text) {
