@@ -11,6 +11,7 @@
 #include "Dialogs.h"
 #include "FileDialogs.h"
 #include "Fonts.h"
+#include "GroupTitle.h"
 #include "HandlerGuard.h"
 #include "LazyPicture.h"
 #include "ModelReader.h"
@@ -598,6 +599,9 @@ void TMainForm::buildResultPage()
 
     Image1 = picture(GroupBoxCalculs, "Image1", QStringLiteral(":/pictures/bols.jpg"),
                      QRect(128, 16, 234, 169), false);
+    // The stand-in serif face draws the title wider and lower than the layout's:
+    // the title stays whole over the top of the picture.
+    drawTitleAbove(GroupBoxCalculs);
     LabelResSup = plainLabel(GroupBoxCalculs, "LabelResSup", QStringLiteral("LabelResSup"),
                              QRect(8, 56, 108, 19));
     LabelResInf = plainLabel(GroupBoxCalculs, "LabelResInf", QStringLiteral("LabelResInf"),
