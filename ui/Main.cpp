@@ -15,6 +15,7 @@
 #include "HandlerGuard.h"
 #include "LazyPicture.h"
 #include "ModelReader.h"
+#include "NamesComboBox.h"
 #include "PageControl.h"
 #include "PictureFile.h"
 #include "SplashScreen.h"
@@ -456,7 +457,8 @@ void TMainForm::buildMaterialPage()
 {
     QWidget *page = TabSheetMatiere;
 
-    ComboBoxMatiere = named(new QComboBox(page), "ComboBoxMatiere");
+    // Its list shows the long names whole.
+    ComboBoxMatiere = named(new NamesComboBox(page), "ComboBoxMatiere");
     ComboBoxMatiere->setEditable(true);
     ComboBoxMatiere->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxMatiere->setCompleter(nullptr);
