@@ -7,10 +7,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,4 +81,21 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
     // before it has its name. The bytes are on disk; closing only unlocks.
     return linkIntoPlace(temporary.path, catalogue) ? StarterCopy::Copied
                                                     : StarterCopy::KeptExisting;
+}
+
+std::filesystem::path userWorkshopFolder()
+{
+    std::filesystem::path home;
+    if (const char *variable = std::getenv("HOME"); variable && *variable) {
+        home = variable;
+    } else {
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+        struct passwd entry;
+        struct passwd *found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && *found->pw_dir)
+            home = found->pw_dir;
+    }
+    return home.empty() ? home : home / WorkshopFolderName;
 }

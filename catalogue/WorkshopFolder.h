@@ -25,3 +25,8 @@ enum class StarterCopy
 // throws FileError and leaves no file behind (the folder may remain).
 StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
                                   const std::filesystem::path &starter);
+
+// The workshop folder of the user running the command: "Ovarel" in the home
+// folder, $HOME or, where that is unset or empty, the account's home. Nothing
+// is created. Empty when no home folder is known.
+std::filesystem::path userWorkshopFolder();

@@ -4,6 +4,7 @@
 #include "CatalogueFile.h"
 #include "FileIo.h"
 #include "NumberText.h"
+#include "WorkshopFolder.h"
 
 #include <cerrno>
 #include <cmath>
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,18 +35,22 @@ constexpr const char *GeneralHelp =
     "le remplir depuis un tableur.\n"
     "\n"
     "Commandes :\n"
-    "  export [--separateur SEP] [CATALOGUE]       écrit le catalogue en CSV sur la sortie\n"
-    "                                              standard\n"
-    "  import [--dry-run] FICHIER.csv [CATALOGUE]  remplace le catalogue par le contenu d'un CSV\n"
-    "  list [CATALOGUE]                            affiche les matières en tableau\n"
+    "  export [--atelier] [--separateur SEP] [CATALOGUE]\n"
+    "      écrit le catalogue en CSV sur la sortie standard\n"
+    "  import [--atelier] [--dry-run] FICHIER.csv [CATALOGUE]\n"
+    "      remplace le catalogue par le contenu d'un CSV\n"
+    "  list [--atelier] [CATALOGUE]\n"
+    "      affiche les matières en tableau\n"
     "\n"
-    "Sans CATALOGUE, c'est matiere.ref dans le dossier courant.\n"
+    "Sans CATALOGUE, c'est matiere.ref dans le dossier courant. Avec --atelier,\n"
+    "c'est celui de l'atelier, ~/Ovarel/matiere.ref, où le programme travaille\n"
+    "quand il est lancé depuis le menu ; la commande ne crée jamais ce dossier.\n"
     "« ovarel-catalogue COMMANDE --help » détaille chaque commande.\n"
     "\n"
     "Code de sortie : 0 réussite, 1 entrée incorrecte, 2 erreur de fichier.\n";
 
 constexpr const char *ExportHelp =
-    "Usage : ovarel-catalogue export [--separateur SEP] [CATALOGUE]\n"
+    "Usage : ovarel-catalogue export [--atelier] [--separateur SEP] [CATALOGUE]\n"
     "\n"
     "Écrit le catalogue en CSV sur la sortie standard : texte UTF-8, une ligne\n"
     "d'en-tête, champs entre guillemets selon la RFC 4180. Colonnes :\n"
@@ -53,6 +60,7 @@ constexpr const char *ExportHelp =
     "la même valeur.\n"
     "\n"
     "Options :\n"
+    "  --atelier         le catalogue de l'atelier, ~/Ovarel/matiere.ref\n"
     "  --separateur ','  forme par défaut : virgules, point décimal, fins de ligne LF\n"
     "  --separateur ';'  forme des tableurs français : points-virgules, virgule\n"
     "                    décimale, marque d'ordre des octets UTF-8, fins de ligne CRLF\n"
@@ -67,7 +75,7 @@ constexpr const char *ExportHelp =
     "Exemple : ovarel-catalogue export > matieres.csv\n";
 
 constexpr const char *ImportHelp =
-    "Usage : ovarel-catalogue import [--dry-run] FICHIER.csv [CATALOGUE]\n"
+    "Usage : ovarel-catalogue import [--atelier] [--dry-run] FICHIER.csv [CATALOGUE]\n"
     "\n"
     "Remplace tout le catalogue par les matières d'un CSV écrit par export ou par\n"
     "un tableur (UTF-8, séparateur « , » et point décimal, ou « ; » et virgule\n"
@@ -79,17 +87,20 @@ constexpr const char *ImportHelp =
     "fois complet ; en cas d'échec, l'ancien fichier reste tel qu'il était.\n"
     "\n"
     "Options :\n"
+    "  --atelier  le catalogue de l'atelier, ~/Ovarel/matiere.ref ; FICHIER.csv\n"
+    "             reste lu dans le dossier courant\n"
     "  --dry-run  vérifie seulement, n'écrit rien\n"
     "  --help     affiche cette aide\n";
 
 constexpr const char *ListHelp =
-    "Usage : ovarel-catalogue list [CATALOGUE]\n"
+    "Usage : ovarel-catalogue list [--atelier] [CATALOGUE]\n"
     "\n"
     "Affiche les matières en tableau : référence, densité (kg/dm3, deux\n"
     "décimales comme dans la fenêtre), rapport A:B en poids, bol du haut.\n"
     "\n"
     "Options :\n"
-    "  --help  affiche cette aide\n";
+    "  --atelier  le catalogue de l'atelier, ~/Ovarel/matiere.ref\n"
+    "  --help     affiche cette aide\n";
 
 std::string frenchFileError(const FileError &e)
 {
@@ -128,11 +139,18 @@ struct Arguments
 {
     bool help = false;
     bool dryRun = false;
+    bool workshop = false; // --atelier
     std::optional<std::string> separator;
     std::vector<std::string> positional;
 };
 
 struct UsageError
+{
+    std::string message;
+};
+
+// A file fault found before any file is read or written; the message is told as is.
+struct FileFailure
 {
     std::string message;
 };
@@ -149,6 +167,8 @@ Arguments parseArguments(std::span<const std::string> args, bool takesSeparator,
             optionsEnded = true;
         } else if (a == "--help" || a == "-h") {
             parsed.help = true;
+        } else if (a == "--atelier") {
+            parsed.workshop = true;
         } else if (takesDryRun && a == "--dry-run") {
             parsed.dryRun = true;
         } else if (takesSeparator && a == "--separateur") {
@@ -164,9 +184,35 @@ Arguments parseArguments(std::span<const std::string> args, bool takesSeparator,
     return parsed;
 }
 
+// The catalogue a subcommand works on: the one named at `index`, the
+// workshop's with --atelier (whose folder is never created here), or
+// matiere.ref in the working folder.
 std::string catalogueArgument(const Arguments &a, std::size_t index)
 {
-    return a.positional.size() > index ? a.positional[index] : CatalogueFileName;
+    if (!a.workshop)
+        return a.positional.size() > index ? a.positional[index] : CatalogueFileName;
+    if (a.positional.size() > index)
+        throw UsageError{"--atelier désigne déjà le catalogue : pas de CATALOGUE avec lui"};
+    const fs::path folder = userWorkshopFolder();
+    if (folder.empty())
+        throw FileFailure{"--atelier : aucun dossier personnel connu (HOME est vide)"};
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw FileFailure{"pas de dossier de l'atelier " + shown(folder) +
+                          (fs::exists(folder, ec) ? " : ce n'est pas un dossier"
+                                                  : " : ovarel --atelier le crée à son premier "
+                                                    "lancement")};
+    return folder / CatalogueFileName;
+}
+
+// Where a relative path was looked for, told after the reason of a failure.
+std::string whereLooked(const std::string &path)
+{
+    if (fs::path(path).is_absolute())
+        return "";
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec);
+    return ec ? "" : " dans le dossier " + shown(folder);
 }
 
 // Reads the whole catalogue, or says on `err` why it cannot.
@@ -183,11 +229,28 @@ std::optional<std::vector<TMatiere>> readCatalogue(const std::string &path, std:
             << (folder   ? "c'est un dossier"
                 : exists ? "accès refusé"
                          : "fichier introuvable")
-            << "\n";
+            << whereLooked(path) << "\n";
     } catch (const FileError &e) {
-        err << Program << " : lecture de " << shown(path) << " : " << frenchFileError(e) << "\n";
+        err << Program << " : lecture de " << shown(path) << " : " << frenchFileError(e)
+            << whereLooked(path) << "\n";
     }
     return std::nullopt;
+}
+
+// After the working folder's catalogue was not found: names the workshop's, when
+// there is one, which --atelier reads.
+void tellWorkshopCatalogue(const Arguments &a, std::size_t index, std::ostream &err)
+{
+    if (a.workshop || a.positional.size() > index)
+        return;
+    std::error_code ec;
+    if (std::filesystem::exists(CatalogueFileName, ec))
+        return;
+    const fs::path folder = userWorkshopFolder();
+    if (folder.empty() || !fs::is_regular_file(folder / CatalogueFileName, ec))
+        return;
+    err << Program << " : le catalogue de l'atelier est " << shown(folder / CatalogueFileName)
+        << " : --atelier le lit\n";
 }
 
 int writeOut(std::ostream &out, std::ostream &err, const std::string &text)
@@ -218,8 +281,10 @@ int runExport(std::span<const std::string> args, std::ostream &out, std::ostream
 
     const std::string path = catalogueArgument(a, 0);
     const auto records = readCatalogue(path, err);
-    if (!records)
+    if (!records) {
+        tellWorkshopCatalogue(a, 0, err);
         return CommandFileFailed;
+    }
     const CsvExport csv = exportCatalogueCsv(*records, form);
     if (const int status = writeOut(out, err, csv.text); status != CommandSucceeded)
         return status;
@@ -354,8 +419,10 @@ int runList(std::span<const std::string> args, std::ostream &out, std::ostream &
         throw UsageError{"list prend au plus un CATALOGUE"};
     const std::string path = catalogueArgument(a, 0);
     const auto records = readCatalogue(path, err);
-    if (!records)
+    if (!records) {
+        tellWorkshopCatalogue(a, 0, err);
         return CommandFileFailed;
+    }
     if (records->empty())
         return writeOut(out, err, "Aucune matière dans " + shown(path) + ".\n");
 
@@ -401,8 +468,12 @@ int runCatalogueCommand(const std::vector<std::string> &args, std::ostream &out,
             err << GeneralHelp;
             return CommandBadInput;
         }
-        const std::string &command = args[0];
-        const std::span<const std::string> rest(args.begin() + 1, args.end());
+        // --atelier may come before the command too.
+        std::vector<std::string> ordered = args;
+        if (ordered.size() > 1 && ordered[0] == "--atelier")
+            std::swap(ordered[0], ordered[1]);
+        const std::string &command = ordered[0];
+        const std::span<const std::string> rest(ordered.begin() + 1, ordered.end());
         if (command == "--help" || command == "-h" || command == "help")
             return writeOut(out, err, GeneralHelp);
         if (command == "export")
@@ -416,6 +487,9 @@ int runCatalogueCommand(const std::vector<std::string> &args, std::ostream &out,
     } catch (const UsageError &e) {
         err << Program << " : " << e.message << "\n";
         return CommandBadInput;
+    } catch (const FileFailure &e) {
+        err << Program << " : " << e.message << "\n";
+        return CommandFileFailed;
     } catch (const std::exception &e) {
         // A file fault the steps above did not name (the system's own message).
         err << Program << " : " << e.what() << "\n";
