@@ -6,18 +6,21 @@
 #include "MeshError.h"
 #include "ModelFile.h"
 #include "NumberText.h"
+#include "WorkshopFolder.h"
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr const char *Usage = R"(Usage : ovarel-volume [--inch] FICHIER...
+constexpr const char *Usage = R"(Usage : ovarel-volume [--inch] [--atelier] FICHIER...
 
 Donne le volume enfermé par le maillage de chaque modèle 3D (STL ASCII ou
 binaire, 3MF, OBJ, PLY), une ligne par fichier sur la sortie standard :
@@ -36,12 +39,15 @@ Un fichier illisible donne une ligne "FICHIER: raison" sur la sortie d'erreur
 (format non reconnu, fichier vide, aucun triangle, fichier introuvable...).
 
 Options :
-  --inch    les fichiers sans unité sont en pouces
-  --help    affiche cette aide
-  --        la suite n'est que des noms de fichiers, même s'ils commencent par "-"
+  --inch     les fichiers sans unité sont en pouces
+  --atelier  un FICHIER donné sans chemin absolu est lu dans le dossier de
+             l'atelier, ~/Ovarel, où le programme travaille quand il est lancé
+             depuis le menu ; la commande ne crée jamais ce dossier
+  --help     affiche cette aide
+  --         la suite n'est que des noms de fichiers, même s'ils commencent par "-"
 
-Code de sortie : 0 quand chaque fichier a été lu, 1 sinon, 2 pour un appel
-incorrect.
+Code de sortie : 0 quand chaque fichier a été lu, 1 sinon (un dossier de
+l'atelier absent compris), 2 pour un appel incorrect.
 )";
 
 int usageError(const std::string &message)
@@ -51,11 +57,30 @@ int usageError(const std::string &message)
     return 2;
 }
 
+// The workshop folder, or why there is none to read in.
+std::optional<std::filesystem::path> workshopFolder()
+{
+    const std::filesystem::path folder = userWorkshopFolder();
+    std::error_code ec;
+    if (folder.empty())
+        std::cerr << "ovarel-volume: --atelier : aucun dossier personnel connu (HOME est vide)\n";
+    else if (std::filesystem::is_directory(folder, ec))
+        return folder;
+    else
+        std::cerr << "ovarel-volume: pas de dossier de l'atelier « " << folder.string() << " » : "
+                  << (std::filesystem::exists(folder, ec)
+                          ? "ce n'est pas un dossier"
+                          : "ovarel --atelier le crée à son premier lancement")
+                  << "\n";
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     TModelUnit unit = TModelUnit::Millimetre;
+    bool workshop = false;
     std::vector<std::string> files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -67,6 +92,8 @@ int main(int argc, char **argv)
             return 0;
         } else if (!optionsEnded && arg == "--inch") {
             unit = TModelUnit::Inch;
+        } else if (!optionsEnded && arg == "--atelier") {
+            workshop = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             return usageError("option inconnue : " + std::string(arg));
         } else {
@@ -75,22 +102,33 @@ int main(int argc, char **argv)
     }
     if (files.empty())
         return usageError("aucun fichier");
+    std::filesystem::path folder; // where relative names are read; empty: the working folder
+    if (workshop) {
+        const auto found = workshopFolder();
+        if (!found)
+            return 1;
+        folder = *found;
+    }
 
     int status = 0;
     for (const std::string &file : files) {
+        // A relative name read in the workshop says where it was looked for.
+        const bool inWorkshop = !folder.empty() && std::filesystem::path(file).is_relative();
+        const std::string where = inWorkshop ? " dans « " + folder.string() + " »" : "";
         try {
-            const TMeshMeasure m = measureModelFile(file, unit);
+            const TMeshMeasure m =
+                measureModelFile(inWorkshop ? (folder / file).string() : file, unit);
             std::cout << file << '\t' << realToStr(m.Volume) << " mm^3\t"
                       << (m.Closed ? "closed" : "open") << '\t' << m.Triangles << '\n'
                       << std::flush;
         } catch (const MeshError &e) {
-            std::cerr << file << ": " << e.what() << '\n';
+            std::cerr << file << ": " << e.what() << where << '\n';
             status = 1;
         } catch (const std::bad_alloc &) {
             std::cerr << file << ": mémoire insuffisante\n";
             status = 1;
         } catch (const std::exception &) {
-            std::cerr << file << ": " << meshmsg::Unreadable << '\n';
+            std::cerr << file << ": " << meshmsg::Unreadable << where << '\n';
             status = 1;
         }
     }
