@@ -1,5 +1,6 @@
 #include "WorkshopFolder.h"
 
+#include "CatalogueCsv.h"
 #include "CatalogueFile.h"
 #include "CatalogueLock.h"
 #include "FileError.h"
@@ -98,4 +99,17 @@ std::filesystem::path userWorkshopFolder()
             home = found->pw_dir;
     }
     return home.empty() ? home : home / WorkshopFolderName;
+}
+
+std::string workshopFolderProblem(const std::filesystem::path &folder)
+{
+    if (folder.empty())
+        return "--atelier : aucun dossier personnel connu (HOME est vide)";
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        return {};
+    return "pas de dossier de l'atelier « " + printableText(folder.string()) + " » : " +
+           (std::filesystem::exists(folder, ec) ? "ce n'est pas un dossier"
+                                                : "ovarel --atelier le crée à son premier "
+                                                  "lancement");
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -194,14 +195,8 @@ std::string catalogueArgument(const Arguments &a, std::size_t index)
     if (a.positional.size() > index)
         throw UsageError{"--atelier désigne déjà le catalogue : pas de CATALOGUE avec lui"};
     const fs::path folder = userWorkshopFolder();
-    if (folder.empty())
-        throw FileFailure{"--atelier : aucun dossier personnel connu (HOME est vide)"};
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        throw FileFailure{"pas de dossier de l'atelier " + shown(folder) +
-                          (fs::exists(folder, ec) ? " : ce n'est pas un dossier"
-                                                  : " : ovarel --atelier le crée à son premier "
-                                                    "lancement")};
+    if (std::string problem = workshopFolderProblem(folder); !problem.empty())
+        throw FileFailure{std::move(problem)};
     return folder / CatalogueFileName;
 }
 

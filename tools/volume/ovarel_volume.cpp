@@ -57,22 +57,15 @@ int usageError(const std::string &message)
     return 2;
 }
 
-// The workshop folder, or why there is none to read in.
+// The workshop folder, or nothing once it has told why there is none to read in.
 std::optional<std::filesystem::path> workshopFolder()
 {
     const std::filesystem::path folder = userWorkshopFolder();
-    std::error_code ec;
-    if (folder.empty())
-        std::cerr << "ovarel-volume: --atelier : aucun dossier personnel connu (HOME est vide)\n";
-    else if (std::filesystem::is_directory(folder, ec))
-        return folder;
-    else
-        std::cerr << "ovarel-volume: pas de dossier de l'atelier « " << folder.string() << " » : "
-                  << (std::filesystem::exists(folder, ec)
-                          ? "ce n'est pas un dossier"
-                          : "ovarel --atelier le crée à son premier lancement")
-                  << "\n";
-    return std::nullopt;
+    if (const std::string problem = workshopFolderProblem(folder); !problem.empty()) {
+        std::cerr << "ovarel-volume: " << problem << "\n";
+        return std::nullopt;
+    }
+    return folder;
 }
 
 } // namespace
