@@ -8,7 +8,6 @@
 #include "About.h"
 #include "CastingMarginFields.h"
 #include "Controls.h"
-#include "Dialogs.h"
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "GroupTitle.h"
