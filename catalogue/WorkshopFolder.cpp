@@ -1,9 +1,12 @@
 #include "WorkshopFolder.h"
 
+#include "CatalogueCsv.h"
 #include "CatalogueFile.h"
+#include "FileSystem.h"
 #include "TemporaryFile.h"
 
 #include <system_error>
+#include <vector>
 
 StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
                                   const std::filesystem::path &starter)
@@ -40,4 +43,23 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
     // before it has its name. The bytes are on disk; closing only unlocks.
     return linkWithoutReplacing(temporary.path(), catalogue) ? StarterCopy::Copied
                                                              : StarterCopy::KeptExisting;
+}
+
+std::filesystem::path userWorkshopFolder()
+{
+    const std::filesystem::path home = homeFolder();
+    return home.empty() ? home : home / WorkshopFolderName;
+}
+
+std::string workshopFolderProblem(const std::filesystem::path &folder)
+{
+    if (folder.empty())
+        return "--atelier : aucun dossier personnel connu (HOME est vide)";
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        return {};
+    return "pas de dossier de l'atelier « " + printableText(folder.string()) + " » : " +
+           (std::filesystem::exists(folder, ec) ? "ce n'est pas un dossier"
+                                                : "ovarel --atelier le crée à son premier "
+                                                  "lancement");
 }

@@ -21,6 +21,41 @@ std::filesystem::path fsPath(const QString &path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+// The options that QApplication takes out of the command line on Linux (the
+// xcb ones with the xcb platform), with or without a value.
+void addQtOptions(QCommandLineParser &parser)
+{
+    static const char *const withValue[] = {"platform",
+                                            "platformpluginpath",
+                                            "platformtheme",
+                                            "plugin",
+                                            "qwindowgeometry",
+                                            "geometry",
+                                            "qwindowicon",
+                                            "icon",
+                                            "qwindowtitle",
+                                            "title",
+                                            "session",
+                                            "style",
+                                            "stylesheet",
+                                            "display",
+                                            "name",
+                                            "visual",
+                                            "qmljsdebugger"};
+    static const char *const flags[] = {"reverse", "testability", "widgetcount", "nograb",
+                                        "dograb",  "qdevel",      "qdebug"};
+    for (const char *name : withValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : flags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
 } // namespace
 
 StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemoved)
@@ -44,6 +79,10 @@ StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemove
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(workshop);
+    // Before the application exists Qt's own options are still in the list:
+    // known here, so that only an unknown option is refused, with a display or not.
+    if (!qtOptionsRemoved)
+        addQtOptions(parser);
 
     const bool understood = parser.parse(arguments);
     const QString program =
@@ -64,7 +103,7 @@ StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemove
         options.action = StartOptions::Action::Answer;
         options.text = QCoreApplication::applicationName() + QLatin1Char(' ') +
                        QCoreApplication::applicationVersion() + QLatin1Char('\n');
-    } else if (!understood && qtOptionsRemoved) {
+    } else if (!understood) {
         options.action = StartOptions::Action::Refuse;
         options.text = program + QStringLiteral(": ") + parser.errorText() +
                        QStringLiteral("\nEssayez « ") + program +

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 #include <cstdint>
@@ -24,10 +25,10 @@ struct CommandRun
     std::string err;
 };
 
-// Runs the command with `args`, never through a shell; under a limit of its
-// address space when one is given.
+// Runs the command with `args`, never through a shell; `home`, when given, is
+// its $HOME; under a limit of its address space when one is given.
 CommandRun run(const Scratch &folder, const std::vector<std::string> &args,
-               std::uint64_t addressSpace = 0)
+               const std::string &home = {}, std::uint64_t addressSpace = 0)
 {
     const std::string outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
     std::vector<char *> argv{const_cast<char *>(OVAREL_VOLUME_COMMAND)};
@@ -38,6 +39,8 @@ CommandRun run(const Scratch &folder, const std::vector<std::string> &args,
     if (pid == 0) {
         // Relative names are the folder's.
         if (::chdir((folder / "").c_str()) != 0)
+            ::_exit(126);
+        if (!home.empty() && ::setenv("HOME", home.c_str(), 1) != 0)
             ::_exit(126);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -252,6 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, UsageTest,
     testing::Values(UsageCase{"help", {"--help"}, 0, "FICHIER<TAB>VOLUME mm^3<TAB>closed|open"},
                     UsageCase{"help_tells_inch", {"--help"}, 0, "--inch"},
+                    UsageCase{"help_tells_atelier", {"--help"}, 0, "--atelier"},
                     UsageCase{"help_tells_status", {"--help"}, 0, "0 quand chaque fichier"},
                     UsageCase{"no_file", {}, 2, "aucun fichier"},
                     UsageCase{"unknown_option", {"--cm", "a.stl"}, 2, "option inconnue : --cm"},
@@ -271,7 +275,7 @@ TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
     {
         Scratch folder;
         folder.write("box.stl", binaryStl(Box));
-        if (run(folder, {"box.stl"}, limit).status != 0)
+        if (run(folder, {"box.stl"}, {}, limit).status != 0)
             GTEST_SKIP() << "this build of the command cannot start under a memory limit";
     }
     // 12 triangles placed 1,000,000 times, in a package of a few kB.
@@ -300,10 +304,91 @@ TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
     folder.write("many.3mf", zip({{"[Content_Types].xml", ThreeMfTypes},
                                   {"_rels/.rels", threeMfRels()},
                                   {"3D/3dmodel.model", model, true}}));
-    const CommandRun r = run(folder, {"many.3mf"}, limit);
+    const CommandRun r = run(folder, {"many.3mf"}, {}, limit);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "many.3mf: modèle trop grand\n");
 }
+
+
+// --atelier: a relative name is read in ~/Ovarel, which is never created; an
+// error says where the command looked.
+struct WorkshopCase
+{
+    const char *name;
+    bool folderThere;
+    std::vector<std::string> args; // "@name" stands for the path of file `name` in the folder
+    int status;
+    std::vector<std::string> out;
+    std::vector<std::string> err; // "~" stands for the workshop folder
+};
+
+void PrintTo(const WorkshopCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class WorkshopTest : public testing::TestWithParam<WorkshopCase>
+{
+};
+
+TEST_P(WorkshopTest, ReadsRelativeNamesInTheWorkshop)
+{
+    const WorkshopCase &c = GetParam();
+    Scratch folder;
+    const std::string home = folder / "maison";
+    const std::string workshop = home + "/Ovarel";
+    folder.write("outside.stl", binaryStl(box({0, 0, 0}, {10, 20, 30})));
+    // The same name in the working folder holds another part: never the one read.
+    folder.write("box.stl", binaryStl(box({0, 0, 0}, {1, 1, 1})));
+    if (c.folderThere) {
+        std::filesystem::create_directories(workshop);
+        writeBytes(workshop + "/box.stl", binaryStl(box({0, 0, 0}, {10, 20, 30})));
+    }
+    std::vector<std::string> args;
+    for (const std::string &a : c.args)
+        args.push_back(expand(folder, a));
+    const CommandRun r = run(folder, args, home);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, lines(folder, c.out));
+    std::string err;
+    for (std::string line : c.err) {
+        if (const std::size_t at = line.find('~'); at != std::string::npos)
+            line.replace(at, 1, workshop);
+        err += line + "\n";
+    }
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(std::filesystem::exists(workshop), c.folderThere);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Atelier, WorkshopTest,
+    testing::Values(WorkshopCase{"relative_name",
+                                 true,
+                                 {"--atelier", "box.stl"},
+                                 0,
+                                 {"box.stl\t6000.00 mm^3\tclosed\t12"},
+                                 {}},
+                    WorkshopCase{"absolute_name_as_given",
+                                 true,
+                                 {"--atelier", "@outside.stl"},
+                                 0,
+                                 {line("outside.stl", 6000, "closed", 12)},
+                                 {}},
+                    WorkshopCase{"missing_file",
+                                 true,
+                                 {"--atelier", "absent.stl", "box.stl"},
+                                 1,
+                                 {"box.stl\t6000.00 mm^3\tclosed\t12"},
+                                 {"absent.stl: fichier introuvable dans « ~ »"}},
+                    WorkshopCase{
+                        "no_workshop_folder",
+                        false,
+                        {"box.stl", "--atelier"},
+                        1,
+                        {},
+                        {"ovarel-volume: pas de dossier de l'atelier « ~ » : ovarel --atelier le "
+                         "crée à son premier lancement"}}),
+    [](const testing::TestParamInfo<WorkshopCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "MeshError.h"
 #include "ModelFile.h"
 #include "NumberText.h"
+#include "WorkshopFolder.h"
 
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr const char *Usage = R"(Usage : ovarel-volume [--unite mm|cm|m|pouce] [--inch] FICHIER...
+constexpr const char *Usage = R"(Usage : ovarel-volume [--unite mm|cm|m|pouce] [--inch] [--atelier] FICHIER...
 
 Donne le volume enfermé par le maillage de chaque modèle 3D (STL ASCII ou
 binaire, 3MF, OBJ, PLY), une ligne par fichier sur la sortie standard :
@@ -44,11 +46,14 @@ donnerait une taille plausible.
 Options :
   --unite U  les fichiers sans unité sont en U : mm, cm, m ou pouce
   --inch     comme --unite pouce
+  --atelier  un FICHIER donné sans chemin absolu est lu dans le dossier de
+             l'atelier, ~/Ovarel, où le programme travaille quand il est lancé
+             depuis le menu ; la commande ne crée jamais ce dossier
   --help     affiche cette aide
   --         la suite n'est que des noms de fichiers, même s'ils commencent par "-"
 
-Code de sortie : 0 quand chaque fichier a été lu, 1 sinon, 2 pour un appel
-incorrect.
+Code de sortie : 0 quand chaque fichier a été lu, 1 sinon (un dossier de
+l'atelier absent compris), 2 pour un appel incorrect.
 )";
 
 int usageError(const std::string &message)
@@ -85,11 +90,23 @@ bool isThreeMf(const std::string &file)
     return ext == "3mf";
 }
 
+// The workshop folder, or nothing once it has told why there is none to read in.
+std::optional<std::filesystem::path> workshopFolder()
+{
+    const std::filesystem::path folder = userWorkshopFolder();
+    if (const std::string problem = workshopFolderProblem(folder); !problem.empty()) {
+        std::cerr << "ovarel-volume: " << problem << "\n";
+        return std::nullopt;
+    }
+    return folder;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     TModelUnit unit = TModelUnit::Millimetre;
+    bool workshop = false;
     std::vector<std::string> files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -114,6 +131,8 @@ int main(int argc, char **argv)
             if (!named)
                 return usageError("unité inconnue : " + name + " (mm, cm, m ou pouce)");
             unit = *named;
+        } else if (!optionsEnded && arg == "--atelier") {
+            workshop = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             return usageError("option inconnue : " + std::string(arg));
         } else {
@@ -122,11 +141,22 @@ int main(int argc, char **argv)
     }
     if (files.empty())
         return usageError("aucun fichier");
+    std::filesystem::path folder; // where relative names are read; empty: the working folder
+    if (workshop) {
+        const auto found = workshopFolder();
+        if (!found)
+            return 1;
+        folder = *found;
+    }
 
     int status = 0;
     for (const std::string &file : files) {
+        // A relative name read in the workshop says where it was looked for.
+        const bool inWorkshop = !folder.empty() && std::filesystem::path(file).is_relative();
+        const std::string where = inWorkshop ? " dans « " + folder.string() + " »" : "";
         try {
-            const TMeshMeasure m = measureModelFile(file, unit);
+            const TMeshMeasure m =
+                measureModelFile(inWorkshop ? (folder / file).string() : file, unit);
             std::cout << file << '\t' << realToStr(m.Volume) << " mm^3\t"
                       << (m.Closed ? "closed" : "open") << '\t' << m.Triangles << '\n'
                       << std::flush;
@@ -134,7 +164,7 @@ int main(int argc, char **argv)
             if (!warning.empty())
                 std::cerr << file << ": " << warning << '\n';
         } catch (const MeshError &e) {
-            std::cerr << file << ": " << e.what() << '\n';
+            std::cerr << file << ": " << e.what() << where << '\n';
             status = 1;
         } catch (const std::bad_alloc &) {
             // Out of memory, as under the window's limit: the model is too big
@@ -142,7 +172,7 @@ int main(int argc, char **argv)
             std::cerr << file << ": " << meshmsg::TooLarge << '\n';
             status = 1;
         } catch (const std::exception &) {
-            std::cerr << file << ": " << meshmsg::Unreadable << '\n';
+            std::cerr << file << ": " << meshmsg::Unreadable << where << '\n';
             status = 1;
         }
     }
