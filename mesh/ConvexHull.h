@@ -1,0 +1,40 @@
+#pragma once
+
+// The convex hull of points in a plane, and the rectangles that enclose it with
+// a side along one of its edges. Plain numbers only: the mould box projects the
+// master's points here.
+
+#include <vector>
+
+struct TPlanePoint
+{
+    double X = 0;
+    double Y = 0;
+};
+
+// The corners of the convex hull, counter-clockwise, without a corner where two
+// edges run straight on. Points all on one line give the two ends of the line
+// (one point when they are all the same); no point gives none. Points known to
+// lie inside the hull are dropped before the sort, so that a scanned model of a
+// million points costs a few passes, not a sort of them all.
+std::vector<TPlanePoint> convexHull(std::vector<TPlanePoint> points);
+
+// A rectangle turned by `Angle` radians, in [0, pi/2): `Width` along the
+// direction (cos Angle, sin Angle), `Depth` along the one a quarter turn further.
+struct TTurnedRectangle
+{
+    double Angle = 0;
+    double Width = 0;
+    double Depth = 0;
+};
+
+// For each edge of `hull` (counter-clockwise, as convexHull gives it), the
+// smallest rectangle holding the hull with a side along that edge, turned into
+// [0, pi/2). Found with rotating calipers: the corners farthest along, against
+// and across each edge only move forwards as the edges turn, so all the
+// rectangles together cost one walk around the hull. Empty for a hull of fewer
+// than three corners.
+std::vector<TTurnedRectangle> edgeRectangles(const std::vector<TPlanePoint> &hull);
+
+// The sides of the rectangle turned by `angle` radians that holds the points.
+TTurnedRectangle rectangleAt(const std::vector<TPlanePoint> &points, double angle);
