@@ -17,52 +17,10 @@ bool samePoint(const TPlanePoint &a, const TPlanePoint &b)
     return a.X == b.X && a.Y == b.Y;
 }
 
-// Drops the points strictly inside the octagon of the points farthest east,
-// north-east, north... counter-clockwise: none of them can be a corner of the
-// hull. What is left of a scanned or finely cut model is a thin ring.
-void dropInnerPoints(std::vector<TPlanePoint> &points)
+// Andrew's monotone chain over the points sorted by X, then Y: counter-
+// clockwise from the lowest of the leftmost points.
+std::vector<TPlanePoint> monotoneChain(std::vector<TPlanePoint> points)
 {
-    if (points.size() < 64)
-        return;
-    constexpr int Directions[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
-                                      {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-    TPlanePoint extreme[8];
-    double reach[8];
-    for (int k = 0; k < 8; ++k) {
-        extreme[k] = points[0];
-        reach[k] = Directions[k][0] * points[0].X + Directions[k][1] * points[0].Y;
-    }
-    for (const TPlanePoint &p : points)
-        for (int k = 0; k < 8; ++k) {
-            const double r = Directions[k][0] * p.X + Directions[k][1] * p.Y;
-            if (r > reach[k]) {
-                reach[k] = r;
-                extreme[k] = p;
-            }
-        }
-    std::vector<TPlanePoint> octagon;
-    for (const TPlanePoint &p : extreme)
-        if (octagon.empty() || !samePoint(octagon.back(), p))
-            octagon.push_back(p);
-    while (octagon.size() > 1 && samePoint(octagon.back(), octagon.front()))
-        octagon.pop_back();
-    if (octagon.size() < 3)
-        return;
-    const std::size_t sides = octagon.size();
-    std::erase_if(points, [&](const TPlanePoint &p) {
-        for (std::size_t k = 0; k < sides; ++k)
-            if (!(cross(octagon[k], octagon[(k + 1) % sides], p) > 0))
-                return false;
-        return true;
-    });
-}
-
-} // namespace
-
-// Andrew's monotone chain over the points sorted by X, then Y.
-std::vector<TPlanePoint> convexHull(std::vector<TPlanePoint> points)
-{
-    dropInnerPoints(points);
     std::sort(points.begin(), points.end(), [](const TPlanePoint &a, const TPlanePoint &b) {
         return a.X < b.X || (a.X == b.X && a.Y < b.Y);
     });
@@ -83,6 +41,92 @@ std::vector<TPlanePoint> convexHull(std::vector<TPlanePoint> points)
     }
     hull.resize(k - 1); // the last is the first again
     return hull;
+}
+
+// The height at `x` of a chain of points whose X never falls, `edge` the edge
+// where the last look ended (the looks go rightwards). On an upright edge, the
+// lowest of its ends for the lower chain, the highest for the upper one.
+double heightAt(const std::vector<TPlanePoint> &chain, double x, std::size_t &edge, bool lower)
+{
+    while (edge + 2 < chain.size() && chain[edge + 1].X < x)
+        ++edge;
+    const TPlanePoint &a = chain[edge], &b = chain[edge + 1];
+    if (!(b.X > a.X))
+        return lower ? std::min(a.Y, b.Y) : std::max(a.Y, b.Y);
+    const double t = std::clamp((x - a.X) / (b.X - a.X), 0.0, 1.0);
+    return a.Y + t * (b.Y - a.Y);
+}
+
+// Drops points that lie inside the hull of an even sample of them, by more
+// than the rounding of doubles: none of them can be a corner of the hull. The
+// sample's hull is cut in upright slabs, each knowing a span of heights inside
+// the hull over itself and its two neighbours (the lower chain is convex and
+// the upper one concave, so the ends of those three slabs bound it): a point
+// costs a division and two comparisons, and a slab computed one off by
+// rounding still holds it. What is left of a scanned or finely cut model is
+// the thin band along its outline.
+void dropInnerPoints(std::vector<TPlanePoint> &points)
+{
+    constexpr std::size_t SampleSize = 4096;
+    constexpr std::size_t Slabs = 1024;
+    std::vector<TPlanePoint> sample;
+    sample.reserve(SampleSize + 1);
+    for (std::size_t i = 0; i < points.size(); i += points.size() / SampleSize)
+        sample.push_back(points[i]);
+    const std::vector<TPlanePoint> q = monotoneChain(std::move(sample));
+    if (q.size() < 3)
+        return;
+    // The lower chain runs from q[0] to the rightmost corner, the upper one
+    // back; both are taken left to right.
+    std::size_t right = 0;
+    for (std::size_t k = 1; k < q.size(); ++k)
+        if (q[k].X >= q[right].X)
+            right = k;
+    const std::vector<TPlanePoint> lowerChain(q.begin(), q.begin() + right + 1);
+    std::vector<TPlanePoint> upperChain{q[0]};
+    for (std::size_t k = q.size(); k-- > right;)
+        upperChain.push_back(q[k]);
+    const double left = q[0].X, width = (q[right].X - left) / Slabs;
+    if (!(width > 0))
+        return;
+    double size = 0;
+    for (const TPlanePoint &p : q)
+        size = std::max({size, std::abs(p.X), std::abs(p.Y)});
+    const double margin = 1e-9 * size;
+
+    std::vector<double> low(Slabs + 1), high(Slabs + 1);
+    std::size_t lowerEdge = 0, upperEdge = 0;
+    for (std::size_t j = 0; j <= Slabs; ++j) {
+        const double x = std::min(left + static_cast<double>(j) * width, q[right].X);
+        low[j] = heightAt(lowerChain, x, lowerEdge, true);
+        high[j] = heightAt(upperChain, x, upperEdge, false);
+    }
+    // Slab s spans [left + s width, left + (s + 1) width); its span of heights
+    // holds from the start of slab s - 1 to the end of slab s + 1.
+    std::vector<double> bottom(Slabs), top(Slabs);
+    for (std::size_t s = 1; s + 1 < Slabs; ++s) {
+        bottom[s] = std::max(low[s - 1], low[s + 2]) + margin;
+        top[s] = std::min(high[s - 1], high[s + 2]) - margin;
+    }
+    constexpr double LastInner = Slabs - 1;
+    std::erase_if(points, [&](const TPlanePoint &p) {
+        const double t = (p.X - left) / width;
+        if (!(t >= 1 && t < LastInner))
+            return false;
+        const auto s = static_cast<std::size_t>(t);
+        return p.Y > bottom[s] && p.Y < top[s];
+    });
+}
+
+} // namespace
+
+// Large sets are first thinned by a sample's hull: its sort costs little, and
+// so does each point's test, where a sort of them all costs many comparisons.
+std::vector<TPlanePoint> convexHull(std::vector<TPlanePoint> points)
+{
+    if (points.size() >= 4 * 4096)
+        dropInnerPoints(points);
+    return monotoneChain(std::move(points));
 }
 
 std::vector<TTurnedRectangle> edgeRectangles(const std::vector<TPlanePoint> &hull)

@@ -14,9 +14,10 @@ struct TPlanePoint
 
 // The corners of the convex hull, counter-clockwise, without a corner where two
 // edges run straight on. Points all on one line give the two ends of the line
-// (one point when they are all the same); no point gives none. Points known to
-// lie inside the hull are dropped before the sort, so that a scanned model of a
-// million points costs a few passes, not a sort of them all.
+// (one point when they are all the same); no point gives none. From 16,384
+// points, those inside the hull of a sample of them are dropped before the
+// sort, so that a scanned model of a million points costs a pass over them and
+// a sort of the few along its outline.
 std::vector<TPlanePoint> convexHull(std::vector<TPlanePoint> points);
 
 // A rectangle turned by `Angle` radians, in [0, pi/2): `Width` along the

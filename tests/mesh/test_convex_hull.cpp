@@ -116,11 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {1, 1}},
                  4},
         HullCase{"square_turned_45_degrees", circle(4, 5, std::numbers::pi / 4), 4},
-        // Past 64 points the inner ones are dropped before the sort.
-        HullCase{"ring_round_a_cloud", circle(1000, 50) + cloud(5000, 0, 0, 5, 1), 1000},
         HullCase{"cloud", cloud(5000, 100, -40, 10, 2), -1},
-        HullCase{"cloud_far_from_the_origin", cloud(5000, 1e6, 1e6, 10, 3), -1},
-        HullCase{"two_clouds", cloud(300, 0, 0, 5, 4) + cloud(300, 60, 40, 5, 5), -1}),
+        // From 16,384 points the points inside a sample's hull are dropped first.
+        HullCase{"ring_round_a_large_cloud", circle(200, 50) + cloud(20000, 0, 0, 5, 1), 200},
+        HullCase{"large_cloud", cloud(30000, 100, -40, 10, 2), -1},
+        HullCase{"large_cloud_far_from_the_origin", cloud(30000, 1e6, 1e6, 10, 3), -1},
+        HullCase{"two_large_clouds", cloud(10000, 0, 0, 5, 4) + cloud(10000, 60, 40, 5, 5), -1}),
     [](const testing::TestParamInfo<HullCase> &info) { return std::string(info.param.name); });
 
 } // namespace
