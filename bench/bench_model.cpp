@@ -3,7 +3,8 @@
 // the tetrahedra. Goal: the reader within 5 times the floor.
 //
 // The compact mould box of the same 1,000,000-triangle file, read included,
-// beside the plain read. Goal: within 2 times the plain read.
+// beside the plain read. Goal: within 2 times the plain read. And the box alone
+// from the mesh already read, which is what it adds.
 //
 // Then a 5,000,000-triangle one (about 250 MB), with the peak resident memory
 // that reading adds (mapped files count) beside the file's size. Goal: the
