@@ -57,22 +57,14 @@ double heightAt(const std::vector<TPlanePoint> &chain, double x, std::size_t &ed
     return a.Y + t * (b.Y - a.Y);
 }
 
-// Drops points that lie inside the hull of an even sample of them, by more
-// than the rounding of doubles: none of them can be a corner of the hull. The
-// sample's hull is cut in upright slabs, each knowing a span of heights inside
-// the hull over itself and its two neighbours (the lower chain is convex and
-// the upper one concave, so the ends of those three slabs bound it): a point
-// costs a division and two comparisons, and a slab computed one off by
-// rounding still holds it. What is left of a scanned or finely cut model is
-// the thin band along its outline.
-void dropInnerPoints(std::vector<TPlanePoint> &points)
+} // namespace
+
+// The slabs' spans of heights come from the sample's hull: the lower chain is
+// convex and the upper one concave, so the heights at the ends of three slabs
+// bound the hull over them. Each span is narrowed by far more than the
+// rounding of doubles, so that a point on the hull's outline is never held.
+TInnerRegion::TInnerRegion(std::vector<TPlanePoint> sample)
 {
-    constexpr std::size_t SampleSize = 4096;
-    constexpr std::size_t Slabs = 1024;
-    std::vector<TPlanePoint> sample;
-    sample.reserve(SampleSize + 1);
-    for (std::size_t i = 0; i < points.size(); i += points.size() / SampleSize)
-        sample.push_back(points[i]);
     const std::vector<TPlanePoint> q = monotoneChain(std::move(sample));
     if (q.size() < 3)
         return;
@@ -86,7 +78,7 @@ void dropInnerPoints(std::vector<TPlanePoint> &points)
     std::vector<TPlanePoint> upperChain{q[0]};
     for (std::size_t k = q.size(); k-- > right;)
         upperChain.push_back(q[k]);
-    const double left = q[0].X, width = (q[right].X - left) / Slabs;
+    const double width = (q[right].X - q[0].X) / Slabs;
     if (!(width > 0))
         return;
     double size = 0;
@@ -97,35 +89,33 @@ void dropInnerPoints(std::vector<TPlanePoint> &points)
     std::vector<double> low(Slabs + 1), high(Slabs + 1);
     std::size_t lowerEdge = 0, upperEdge = 0;
     for (std::size_t j = 0; j <= Slabs; ++j) {
-        const double x = std::min(left + static_cast<double>(j) * width, q[right].X);
+        const double x = std::min(q[0].X + static_cast<double>(j) * width, q[right].X);
         low[j] = heightAt(lowerChain, x, lowerEdge, true);
         high[j] = heightAt(upperChain, x, upperEdge, false);
     }
-    // Slab s spans [left + s width, left + (s + 1) width); its span of heights
-    // holds from the start of slab s - 1 to the end of slab s + 1.
-    std::vector<double> bottom(Slabs), top(Slabs);
+    m_bottom.assign(Slabs, 0);
+    m_top.assign(Slabs, 0);
     for (std::size_t s = 1; s + 1 < Slabs; ++s) {
-        bottom[s] = std::max(low[s - 1], low[s + 2]) + margin;
-        top[s] = std::min(high[s - 1], high[s + 2]) - margin;
+        m_bottom[s] = std::max(low[s - 1], low[s + 2]) + margin;
+        m_top[s] = std::min(high[s - 1], high[s + 2]) - margin;
     }
-    constexpr double LastInner = Slabs - 1;
-    std::erase_if(points, [&](const TPlanePoint &p) {
-        const double t = (p.X - left) / width;
-        if (!(t >= 1 && t < LastInner))
-            return false;
-        const auto s = static_cast<std::size_t>(t);
-        return p.Y > bottom[s] && p.Y < top[s];
-    });
+    m_left = q[0].X;
+    m_width = width;
+    m_lastInner = Slabs - 1;
 }
-
-} // namespace
 
 // Large sets are first thinned by a sample's hull: its sort costs little, and
 // so does each point's test, where a sort of them all costs many comparisons.
 std::vector<TPlanePoint> convexHull(std::vector<TPlanePoint> points)
 {
-    if (points.size() >= 4 * 4096)
-        dropInnerPoints(points);
+    if (points.size() >= ThinnedFrom) {
+        std::vector<TPlanePoint> sample;
+        const std::size_t stride = points.size() / HullSampleSize;
+        for (std::size_t i = 0; i < points.size(); i += stride)
+            sample.push_back(points[i]);
+        const TInnerRegion inner(std::move(sample));
+        std::erase_if(points, [&](const TPlanePoint &p) { return inner.holds(p); });
+    }
     return monotoneChain(std::move(points));
 }
 

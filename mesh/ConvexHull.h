@@ -4,6 +4,7 @@
 // a side along one of its edges. Plain numbers only: the mould box projects the
 // master's points here.
 
+#include <cstddef>
 #include <vector>
 
 struct TPlanePoint
@@ -19,6 +20,41 @@ struct TPlanePoint
 // sort, so that a scanned model of a million points costs a pass over them and
 // a sort of the few along its outline.
 std::vector<TPlanePoint> convexHull(std::vector<TPlanePoint> points);
+
+// From this many points convexHull thins them by the hull of an even sample of
+// about HullSampleSize of them.
+inline constexpr std::size_t HullSampleSize = 4096;
+inline constexpr std::size_t ThinnedFrom = 4 * HullSampleSize;
+
+// The inside of the convex hull of a sample of a large set of points: a point
+// it holds lies inside the whole set's hull by more than the rounding of
+// doubles, so it is no corner of it. The hull is cut in upright slabs, each
+// knowing a span of heights inside it over itself and its two neighbours: a
+// point costs a division and two comparisons, and one whose slab rounding
+// puts one off is still judged right. What is left of a scanned or finely
+// cut model is the thin band along its outline.
+class TInnerRegion
+{
+public:
+    explicit TInnerRegion(std::vector<TPlanePoint> sample);
+
+    bool holds(const TPlanePoint &p) const
+    {
+        const double t = (p.X - m_left) / m_width;
+        if (!(t >= 1 && t < m_lastInner))
+            return false;
+        const auto slab = static_cast<std::size_t>(t);
+        return p.Y > m_bottom[slab] && p.Y < m_top[slab];
+    }
+
+private:
+    static constexpr std::size_t Slabs = 1024;
+    double m_left = 0;
+    double m_width = 1;
+    double m_lastInner = 0; // 0: a sample without an inside holds nothing
+    std::vector<double> m_bottom;
+    std::vector<double> m_top;
+};
 
 // A rectangle turned by `Angle` radians, in [0, pi/2): `Width` along the
 // direction (cos Angle, sin Angle), `Depth` along the one a quarter turn further.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 // Why the compact box is found among the edges of the hull.
@@ -128,10 +129,23 @@ TMouldBox mouldBoxOf(const GrowingArray<TMeshPoint> &points, const TMeshMeasure 
         std::vector<TPlanePoint> plane;
         for (TAxis upright : {TAxis::Z, TAxis::X, TAxis::Y}) {
             const Coordinates c = coordinatesOf(upright);
+            auto projected = [&](const TMeshPoint &p) {
+                return TPlanePoint{p.*c.First, p.*c.Second};
+            };
+            // A large master's points inside a sample's hull are never
+            // projected into the list: it holds only the band along the
+            // outline, not a copy of the model.
+            std::optional<TInnerRegion> inner;
+            if (points.size() >= ThinnedFrom) {
+                plane.clear();
+                for (std::size_t i = 0; i < points.size(); i += points.size() / HullSampleSize)
+                    plane.push_back(projected(points[i]));
+                inner.emplace(std::move(plane));
+            }
             plane.clear();
-            plane.reserve(points.size());
             for (const TMeshPoint &p : points)
-                plane.push_back({p.*c.First, p.*c.Second});
+                if (const TPlanePoint q = projected(p); !inner || !inner->holds(q))
+                    plane.push_back(q);
             const std::vector<TPlanePoint> hull = convexHull(std::move(plane));
             std::vector<TTurnedRectangle> candidates = edgeRectangles(hull);
             candidates.insert(candidates.begin(), rectangleAt(hull, 0));
@@ -144,7 +158,6 @@ TMouldBox mouldBoxOf(const GrowingArray<TMeshPoint> &points, const TMeshMeasure 
                     bestVolume = volume;
                 }
             }
-            plane = {};
         }
     }
     // Every box holds the master: a larger volume comes from triangles that

@@ -81,6 +81,27 @@ inline std::vector<std::array<double, 2>> regularPolygon(double radius, int corn
     return out;
 }
 
+// A closed torus about the z axis: `rings` x `sides` quads of two triangles,
+// as many distinct points as quads.
+inline std::vector<Triangle> torus(double major, double minor, int rings, int sides)
+{
+    const double turn = 2 * 3.14159265358979323846;
+    auto point = [&](int i, int j) {
+        const double u = turn * (i % rings) / rings, v = turn * (j % sides) / sides;
+        return Point{(major + minor * std::cos(v)) * std::cos(u),
+                     (major + minor * std::cos(v)) * std::sin(u), minor * std::sin(v)};
+    };
+    std::vector<Triangle> out;
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < sides; ++j) {
+            const Point a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1),
+                        d = point(i, j + 1);
+            out.push_back({a, b, c});
+            out.push_back({a, c, d});
+        }
+    return out;
+}
+
 // The triangles turned by `degrees` about the axis `axis` (0 x, 1 y, 2 z)
 // through the origin, counter-clockwise seen from the axis's tip.
 inline std::vector<Triangle> turned(std::vector<Triangle> tris, int axis, double degrees)

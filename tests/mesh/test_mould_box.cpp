@@ -303,6 +303,7 @@ struct SweepCase
     const char *name;
     std::vector<Triangle> master;
     double wall;
+    int stepsPerDegree = 10;
 };
 
 void PrintTo(const SweepCase &row, std::ostream *os)
@@ -330,28 +331,29 @@ std::array<int, 3> frameOf(TAxis upright)
 }
 
 // The extents of the points in the box turned by `degrees` about `upright`.
-std::array<double, 3> extents(const std::vector<Triangle> &tris, TAxis upright, double degrees)
+std::array<double, 3> extents(const GrowingArray<TMeshPoint> &points, TAxis upright, double degrees)
 {
     const std::array<int, 3> f = frameOf(upright);
     const double a = degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
     std::array<double, 3> low{}, high{};
     bool first = true;
-    for (const Triangle &t : tris)
-        for (const Point &p : t) {
-            const std::array<double, 3> q{c * p[f[0]] + s * p[f[1]], -s * p[f[0]] + c * p[f[1]],
-                                          p[f[2]]};
-            for (int k = 0; k < 3; ++k) {
-                low[k] = first ? q[k] : std::min(low[k], q[k]);
-                high[k] = first ? q[k] : std::max(high[k], q[k]);
-            }
-            first = false;
+    for (const TMeshPoint &m : points) {
+        const Point p{m.X, m.Y, m.Z};
+        const std::array<double, 3> q{c * p[f[0]] + s * p[f[1]], -s * p[f[0]] + c * p[f[1]],
+                                      p[f[2]]};
+        for (int k = 0; k < 3; ++k) {
+            low[k] = first ? q[k] : std::min(low[k], q[k]);
+            high[k] = first ? q[k] : std::max(high[k], q[k]);
         }
+        first = false;
+    }
     return {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
 }
 
 // Unrounded, the compact box is no bigger than the best of a sweep of the three
 // axes in steps of 0.1° (nor much smaller: the sweep comes within 0.05° of any
 // angle), and its sides are those of the master at the axis and angle it gives.
+// The large master is swept by whole degrees, for time.
 TEST_P(SweepTest, CompactBoxIsTheSmallestOfASweep)
 {
     const SweepCase &c = GetParam();
@@ -366,15 +368,16 @@ TEST_P(SweepTest, CompactBoxIsTheSmallestOfASweep)
 
     double swept = std::numeric_limits<double>::infinity();
     for (TAxis upright : {TAxis::X, TAxis::Y, TAxis::Z})
-        for (int tenth = 0; tenth <= 900; ++tenth) {
-            const std::array<double, 3> e = extents(c.master, upright, tenth / 10.0);
+        for (int step = 0; step <= 90 * c.stepsPerDegree; ++step) {
+            const std::array<double, 3> e =
+                extents(builder.points(), upright, static_cast<double>(step) / c.stepsPerDegree);
             swept =
                 std::min(swept, (e[0] + 2 * c.wall) * (e[1] + 2 * c.wall) * (e[2] + 2 * c.wall));
         }
     EXPECT_LE(found, swept * (1 + 1e-6));
     EXPECT_GE(found, swept * 0.99);
 
-    const std::array<double, 3> own = extents(c.master, box.Upright, box.AngleDegrees);
+    const std::array<double, 3> own = extents(builder.points(), box.Upright, box.AngleDegrees);
     EXPECT_NEAR(box.MasterLength, own[0], 1e-9 * own[0]);
     EXPECT_NEAR(box.MasterWidth, own[1], 1e-9 * own[1]);
     EXPECT_NEAR(box.MasterHeight, own[2], 1e-9 * own[2]);
@@ -411,7 +414,10 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"pentagon_walls_choose_the_side", Pentagon, 10},
         SweepCase{"star_turned_23_about_z", turned(prism(star(5, 40, 15), 8), 2, 23), 10},
         SweepCase{"long_bar_turned_7_about_y", turned(box({0, 0, 0}, {200, 6, 4}), 1, 7), 10},
-        SweepCase{"cylinder_lying_turned_60_about_y", turned(Cylinder, 1, 60), 10}),
+        SweepCase{"cylinder_lying_turned_60_about_y", turned(Cylinder, 1, 60), 10},
+        // 20,480 points: those inside a sample's hull are never projected.
+        SweepCase{"large_torus_turned_about_x_and_z",
+                  turned(turned(torus(40, 15, 128, 160), 0, 35), 2, 12), 10, 1}),
     [](const testing::TestParamInfo<SweepCase> &info) { return std::string(info.param.name); });
 
 } // namespace
