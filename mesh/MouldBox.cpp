@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Why the compact box is found among the edges of the hull.
@@ -164,6 +165,13 @@ TMouldBox mouldBoxOf(const GrowingArray<TMeshPoint> &points, const TMeshMeasure 
     // overlap, counted twice.
     if (master.Volume > best.Length * best.Width * best.Height * (1 + 1e-9))
         throw MeshError(meshmsg::OverlappingMaster);
+
+    // A turn a hair short of a quarter may reach 90 in degrees: the same box a
+    // quarter turn back, its sides swapped.
+    if (best.Angle * 180 / std::numbers::pi >= 90) {
+        best.Angle = 0;
+        std::swap(best.Length, best.Width);
+    }
 
     TMouldBox box;
     box.Master = master;
