@@ -188,6 +188,10 @@ TMouldBox mouldBoxOf(const GrowingArray<TMeshPoint> &points, const TMeshMeasure 
     box.Height = roundedUp(box.ExactHeight, options.StepMm);
     box.BoxVolume = box.Length * box.Width * box.Height;
     box.SiliconeVolume = box.BoxVolume - master.Volume;
+    // Only a master of sides beyond 1e16 mm, whose walls no double can add,
+    // gets here.
+    if (!std::isfinite(box.BoxVolume) || !(box.SiliconeVolume >= 0))
+        throw MeshError(meshmsg::TooLarge);
     return box;
 }
 
