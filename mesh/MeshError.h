@@ -28,6 +28,13 @@ inline constexpr const char *MissingPart = "partie du modèle introuvable";
 inline constexpr const char *MissingObject = "objet du modèle introuvable";
 inline constexpr const char *ComponentCycle = "composants du modèle en boucle";
 inline constexpr const char *MixedUnits = "parties du modèle en unités différentes";
+// The mould box.
+inline constexpr const char *FlatMaster = "modèle plat ou sans volume : rien à mouler";
+inline constexpr const char *OverlappingMaster =
+    "volume du modèle plus grand que sa boîte : maillage qui se recouvre";
+inline constexpr const char *WallOutOfRange = "épaisseur de paroi hors limites (de 1 à 100 mm)";
+inline constexpr const char *MarginOutOfRange = "marge hors limites (de 1 à 100 mm)";
+inline constexpr const char *StepOutOfRange = "pas d'arrondi hors limites (de 0.1 à 100 mm)";
 // Shown beside the volume of a mesh that is not closed.
 inline constexpr const char *OpenMesh = "maillage ouvert : le volume est approximatif";
 } // namespace meshmsg
