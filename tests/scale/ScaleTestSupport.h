@@ -3,6 +3,7 @@
 // Shared by the scale tests: times in milliseconds from an arbitrary start, and
 // short descriptions of readings for failure messages.
 
+#include "ScaleProtocol.h"
 #include "ScaleReading.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,11 @@ inline const char *kindName(TReadingKind kind)
 inline void PrintTo(TReadingKind kind, std::ostream *os)
 {
     *os << kindName(kind);
+}
+
+inline void PrintTo(TScaleProtocol protocol, std::ostream *os)
+{
+    *os << protocolKey(protocol);
 }
 
 inline void PrintTo(const TScaleReading &r, std::ostream *os)
