@@ -12,6 +12,10 @@
 #include <ostream>
 #include <string>
 
+inline constexpr auto CR = TScaleProtocol::CommandResponse;
+inline constexpr auto HD = TScaleProtocol::ContinuousHeader;
+inline constexpr auto PL = TScaleProtocol::ContinuousPlain;
+
 inline TScaleTime at(long long ms)
 {
     return TScaleTime{} + std::chrono::milliseconds(ms);

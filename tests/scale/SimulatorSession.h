@@ -24,6 +24,16 @@
 
 using namespace std::chrono_literals;
 
+// The simulator's argv for execv; the strings stay `args`'.
+inline std::vector<char *> simulatorArgv(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv{const_cast<char *>(OVAREL_SCALE_SIM)};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 class Simulator
 {
 public:
@@ -33,10 +43,7 @@ public:
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe2");
-        std::vector<char *> argv{const_cast<char *>(OVAREL_SCALE_SIM)};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
+        std::vector<char *> argv = simulatorArgv(args);
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(in[0], 0);

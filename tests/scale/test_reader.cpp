@@ -254,10 +254,6 @@ TEST_P(Garbage, IsCountedNeverWeighed)
     }
 }
 
-const auto CR = TScaleProtocol::CommandResponse;
-const auto HD = TScaleProtocol::ContinuousHeader;
-const auto PL = TScaleProtocol::ContinuousPlain;
-
 INSTANTIATE_TEST_SUITE_P(
     Scale, Garbage,
     testing::Values(

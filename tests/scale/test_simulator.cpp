@@ -14,10 +14,6 @@
 
 namespace {
 
-const auto CR = TScaleProtocol::CommandResponse;
-const auto HD = TScaleProtocol::ContinuousHeader;
-const auto PL = TScaleProtocol::ContinuousPlain;
-
 // A short pour to 20 g: 0.8 s at 25 g/s, settled 0.2 s later.
 std::vector<std::string> pourArgs(TScaleProtocol protocol, std::vector<std::string> more = {})
 {
@@ -333,10 +329,7 @@ Finished runToEnd(const std::vector<std::string> &args)
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe2");
-    std::vector<char *> argv{const_cast<char *>(OVAREL_SCALE_SIM)};
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char *> argv = simulatorArgv(args);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int nothing = ::open("/dev/null", O_RDONLY);

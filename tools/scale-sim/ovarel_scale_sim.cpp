@@ -53,8 +53,15 @@ Protocole et balance :
                         (le carat, qu'Ovarel refuse)
   --lien CHEMIN         crée le lien symbolique CHEMIN vers le port, comme
                         /dev/serial/by-id/... ; ôté quand le port raccroche,
-                        recréé par « rebrancher ». CHEMIN ne doit pas être un
-                        fichier ordinaire.
+                        recréé par « rebrancher ». Un CHEMIN qui existe
+                        doit être un lien : rien d'autre n'est remplacé.
+
+Trames envoyées, chacune terminée par CR LF :
+  commande-reponse      à SI : S S     100.00 g (stable), S D     100.02 g, S + ;
+                        à T : T S      13.90 g, T I (en mouvement), T + ;
+                        à Z : Z A, Z I, Z +, Z - ; à toute autre commande : ES
+  continu-entete        ST,+00123.45  g (stable), US,+00123.40  g, OL,+99999.99  g
+  continu-simple        +   123.45 g, +   123.40 g ? (en mouvement), -OL- (surcharge)
 
 Versement :
   --final G             poids à atteindre au premier versement (100 ; 0 : aucun)
@@ -419,6 +426,8 @@ void TSimulator::readRequests(TSimTime now)
     const ssize_t n = ::read(m_master, buffer, sizeof buffer);
     if (n <= 0)
         return;
+    if (continuous())
+        return; // a scale that sends on its own reads nothing
     m_requestBuffer.append(buffer, static_cast<std::size_t>(n));
     std::size_t end;
     while ((end = m_requestBuffer.find_first_of("\r\n")) != std::string::npos) {
@@ -454,8 +463,7 @@ int TSimulator::run()
         if (m_master >= 0 && continuous())
             wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(m_nextFrame - now), 0ms,
                               wait);
-        pollfd fds[2] = {{m_stdinOpen ? 0 : -1, POLLIN, 0},
-                         {continuous() ? -1 : m_master, POLLIN, 0}};
+        pollfd fds[2] = {{m_stdinOpen ? 0 : -1, POLLIN, 0}, {m_master, POLLIN, 0}};
         if (::poll(fds, 2, static_cast<int>(wait.count())) <= 0)
             continue;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
