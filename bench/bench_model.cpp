@@ -2,11 +2,16 @@
 // beside the floor: a plain loop that only reads the same file's bytes and sums
 // the tetrahedra. Goal: the reader within 5 times the floor.
 //
+// The compact mould box of the same 1,000,000-triangle file, read included,
+// beside the plain read. Goal: within 2 times the plain read. And the box alone
+// from the mesh already read, which is what it adds.
+//
 // Then a 5,000,000-triangle one (about 250 MB), with the peak resident memory
 // that reading adds (mapped files count) beside the file's size. Goal: the
 // added peak at most the file's size.
 
 #include "ModelFile.h"
+#include "MouldBox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +129,37 @@ void BM_ReadModel_MillionTriangleStl(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 
+// The torus of 500,000 distinct points projected three times: a hull each, then
+// a walk round it.
+void BM_CompactMouldBox_MillionTriangleStl(benchmark::State &state)
+{
+    const std::string path = millionTriangles().path();
+    TMouldOptions options;
+    options.Compact = true;
+    for (auto _ : state) {
+        const TMouldBox box = mouldBoxOfFile(path, TModelUnit::Millimetre, options);
+        if (!box.Master.Closed || box.Master.Triangles != 1000000)
+            std::abort();
+        benchmark::DoNotOptimize(box.SiliconeVolume);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+// The same box from the mesh already read: what the box adds to the read.
+void BM_CompactMouldBox_OfTheMeshRead(benchmark::State &state)
+{
+    TMeshBuilder builder;
+    readModelFile(millionTriangles().path(), TModelUnit::Millimetre, builder);
+    const TMeshMeasure master = builder.measure();
+    TMouldOptions options;
+    options.Compact = true;
+    for (auto _ : state) {
+        const TMouldBox box = mouldBoxOf(builder.points(), master, options);
+        benchmark::DoNotOptimize(box.SiliconeVolume);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
 // The peak resident memory that one reading adds: the peak (VmHWM) is set back
 // to the current resident size first. Resident pages of mapped files count.
 void BM_ReadModel_FiveMillionTriangleStl(benchmark::State &state)
@@ -172,5 +208,7 @@ void BM_Floor_ReadBytesAndSumTetrahedra(benchmark::State &state)
 
 BENCHMARK(BM_Floor_ReadBytesAndSumTetrahedra)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadModel_MillionTriangleStl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactMouldBox_MillionTriangleStl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactMouldBox_OfTheMeshRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadModel_FiveMillionTriangleStl)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -157,6 +157,11 @@ std::string preparedWeightLine(const CastingMargins &margins, double prepared)
            realToStr(margins.lossesPercent) + " %) : " + realToStr(prepared) + " g";
 }
 
+std::string totalToWeighLine(double total)
+{
+    return "Total à peser (A + B) : " + realToStr(total) + " g";
+}
+
 std::string residueReminder(const CastingMargins &margins)
 {
     if (margins.upperResidueGrams == 0)

@@ -69,6 +69,9 @@ PartsInGrams partsToWeigh(double weight, int percentA, int percentB, bool aOnTop
 // "Avec marges (2 pièces, 8.00 %) : 1162.08 g".
 std::string preparedWeightLine(const CastingMargins &margins, double prepared);
 
+// "Total à peser (A + B) : 1174.08 g": the grams of both parts, residue included.
+std::string totalToWeighLine(double total);
+
 // The red reminder of the result page: the residue to add by hand, or, when one
 // is counted, that it is already in the upper bowl's grams.
 std::string residueReminder(const CastingMargins &margins);

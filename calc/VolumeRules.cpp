@@ -4,6 +4,7 @@
 #include "CastingMargins.h"
 #include "CheckedMath.h"
 #include "NumberText.h"
+#include "ResultRules.h"
 
 #include <limits>
 #include <utility>
@@ -98,15 +99,19 @@ void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenu
     texts.RecapPoids = "Poids à obtenir : " + realToStr(weight) + " g";
 
     const double prepared = preparedWeight(weight, margins);
-    texts.RecapMarges =
-        isDefaultMargins(margins) ? std::string() : preparedWeightLine(margins, prepared);
+    const CastingMargins counted =
+        marginsCount(!volumeRetenu.empty(), prepared) ? margins : CastingMargins{};
+    const bool withMargins = !isDefaultMargins(counted);
+    texts.RecapMarges = withMargins ? preparedWeightLine(counted, prepared) : std::string();
 
-    const PartsInGrams parts = partsToWeigh(weight, percentA, percentB, aOnTop, margins);
+    const PartsInGrams parts = partsToWeigh(weight, percentA, percentB, aOnTop, counted);
+    std::string total = withMargins ? totalToWeighLine(checked::add(parts.A, parts.B)) : "";
     std::string textA = "A : " + realToStr(parts.A) + " g";
     std::string textB = "B : " + realToStr(parts.B) + " g";
     if (!aOnTop)
         std::swap(textA, textB);
     texts.ResSup = std::move(textA);
     texts.ResInf = std::move(textB);
-    texts.Rappel = residueReminder(margins);
+    texts.Rappel = residueReminder(counted);
+    texts.TotalAPeser = std::move(total);
 }

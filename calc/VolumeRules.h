@@ -60,6 +60,9 @@ struct ResultTexts
     std::string RecapMarges{};
     // The red reminder about the upper bowl's residue.
     std::string Rappel{};
+    // Shown on the job sheet only: the grams of A and B together, the weight
+    // to prepare with the residue; empty at the default margins.
+    std::string TotalAPeser{};
 };
 
 // Fills `texts` field by field, in declaration order. When the split fails (the
@@ -70,9 +73,11 @@ void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenu
                      int percentB, bool aOnTop, ResultTexts &texts);
 
 // The same with casting margins. RecapPoids keeps the part's own weight; after it
-// come RecapMarges, then the bowl texts with the residue and Rappel, which are
-// written together: when the split fails the three keep what they held. At the
-// default margins every text is the one the call above makes.
+// come RecapMarges, then the bowl texts with the residue, Rappel and TotalAPeser,
+// which are written together: when the split fails the four keep what they held.
+// At the default margins every text is the one the call above makes, and so it
+// is while the margins do not count (marginsCount): with no volume retained
+// (an empty volumeRetenu) or a weight to prepare of 0.
 void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenue,
                      std::string_view materialName, std::string_view densityText, int percentA,
                      int percentB, bool aOnTop, const CastingMargins &margins, ResultTexts &texts);

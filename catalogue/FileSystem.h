@@ -172,6 +172,12 @@ long currentProcessId();
 // True only when no process bears the number any more.
 bool processIsGone(long processId);
 
+// The folder where the user keeps their files, which holds the workshop folder:
+// the home folder on POSIX ($HOME when absolute, else the account's home), the
+// Documents folder on Windows (where users look for their files, and where the
+// window's --atelier works). Empty when none is known.
+std::filesystem::path userDocumentsFolder();
+
 // The folder of the user's own state files, where a program keeps them in a
 // folder of its own: $XDG_STATE_HOME when absolute, else ~/.local/state on
 // POSIX; %LOCALAPPDATA% on Windows. Empty when none is known.

@@ -1,9 +1,13 @@
 #include "WorkshopFolder.h"
 
+#include "CatalogueCsv.h"
 #include "CatalogueFile.h"
+#include "FileSystem.h"
 #include "TemporaryFile.h"
+#include "Utf8Path.h"
 
 #include <system_error>
+#include <vector>
 
 StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
                                   const std::filesystem::path &starter)
@@ -40,4 +44,27 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
     // before it has its name. The bytes are on disk; closing only unlocks.
     return linkWithoutReplacing(temporary.path(), catalogue) ? StarterCopy::Copied
                                                              : StarterCopy::KeptExisting;
+}
+
+std::filesystem::path userWorkshopFolder()
+{
+    const std::filesystem::path parent = userDocumentsFolder();
+    return parent.empty() ? parent : parent / WorkshopFolderName;
+}
+
+std::string workshopFolderProblem(const std::filesystem::path &folder)
+{
+    if (folder.empty())
+#ifdef _WIN32
+        return "--atelier : aucun dossier Documents connu";
+#else
+        return "--atelier : aucun dossier personnel connu (HOME est vide)";
+#endif
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        return {};
+    return "pas de dossier de l'atelier « " + printableText(utf8Of(folder)) + " » : " +
+           (std::filesystem::exists(folder, ec) ? "ce n'est pas un dossier"
+                                                : "ovarel --atelier le crée à son premier "
+                                                  "lancement");
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // The workshop folder of a program started from the desktop menu: "Ovarel" in the
-// home folder, where the workshop's catalogue lives.
+// home folder (the Documents folder on Windows), where the workshop's catalogue
+// lives.
 
 #include <filesystem>
+#include <string>
 
 inline constexpr const char *WorkshopFolderName = "Ovarel";
 
@@ -25,3 +27,14 @@ enum class StarterCopy
 // throws FileError and leaves no file behind (the folder may remain).
 StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
                                   const std::filesystem::path &starter);
+
+// The workshop folder of the user running the command: "Ovarel" in the home
+// folder, $HOME or, where that is unset or empty, the account's home; in the
+// Documents folder on Windows (FileSystem.h's userDocumentsFolder). Nothing is
+// created. Empty when no such folder is known.
+std::filesystem::path userWorkshopFolder();
+
+// What a command tells when it cannot work in `folder`, the workshop folder of
+// its --atelier: no home folder known, no such folder, or something else in its
+// place. Empty when `folder` is a folder.
+std::string workshopFolderProblem(const std::filesystem::path &folder);

@@ -1,9 +1,10 @@
 // Any bytes as model data; the first byte chooses what reads the rest:
-//   0: an STL file, binary or ASCII, read and measured;
+//   0: an STL file, binary or ASCII, read and measured, then its compact mould box;
 //   1: a 3MF package, read and measured;
-//   2: raw points and corners, measured.
+//   2: raw points and corners, measured, then their compact mould box.
 // What cannot be read is refused with a MeshError, never a crash; what is read
-// measures to a volume that is finite and not negative, with whole triangles.
+// measures to a volume that is finite and not negative, with whole triangles,
+// and its mould box holds the master and silicone that is not negative.
 // Only the program's own readers run here, never Assimp: Assimp's PLY and STL
 // importers leak on some malformed files, and once libFuzzer has met enough
 // suppressed leaks it stops looking for leaks at all, ours included. Its OBJ
@@ -12,6 +13,7 @@
 
 #include "MeshError.h"
 #include "ModelFile.h"
+#include "MouldBox.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,6 +26,26 @@ namespace {
 void check(const TMesh &mesh, const TMeshMeasure &m)
 {
     if (!std::isfinite(m.Volume) || m.Volume < 0 || m.Triangles != mesh.Corners.size() / 3)
+        std::abort();
+}
+
+// The compact mould box of the mesh, or its refusal with a MeshError.
+void checkMould(const TMesh &mesh)
+{
+    TMeshBuilder builder;
+    for (std::size_t t = 0; t + 2 < mesh.Corners.size(); t += 3)
+        builder.add(mesh.Points[mesh.Corners[t]], mesh.Points[mesh.Corners[t + 1]],
+                    mesh.Points[mesh.Corners[t + 2]]);
+    const TMeshMeasure master = builder.measure();
+    TMouldOptions options;
+    options.Compact = true;
+    const TMouldBox box = mouldBoxOf(builder.points(), master, options);
+    const double sides[][2] = {
+        {box.Length, box.ExactLength}, {box.Width, box.ExactWidth}, {box.Height, box.ExactHeight}};
+    for (const auto &side : sides)
+        if (!std::isfinite(side[0]) || side[0] - side[1] < -0.001 || side[0] - side[1] >= 1)
+            std::abort();
+    if (!(box.AngleDegrees >= 0 && box.AngleDegrees < 90) || !(box.SiliconeVolume >= 0))
         std::abort();
 }
 
@@ -61,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (mesh.Corners.empty() || mesh.Corners.size() % 3 != 0)
                 std::abort();
             check(mesh, measureMesh(mesh));
+            checkMould(mesh);
             break;
         }
         case 1: {
@@ -80,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 if (beyond)
                     std::abort(); // a corner beyond the points must be refused
                 check(mesh, m);
+                checkMould(mesh);
             } catch (const std::out_of_range &) {
                 if (!beyond)
                     std::abort();

@@ -31,6 +31,13 @@ inline constexpr const char *MixedUnits = "parties du modèle en unités différ
 // The build without Assimp, minizip and expat (the Windows core) reads STL only.
 inline constexpr const char *NeedsFullBuild =
     "format lu seulement par la version complète d'Ovarel : celle-ci ne lit que le STL";
+// The mould box.
+inline constexpr const char *FlatMaster = "modèle plat ou sans volume : rien à mouler";
+inline constexpr const char *OverlappingMaster =
+    "volume du modèle plus grand que sa boîte : maillage qui se recouvre";
+inline constexpr const char *WallOutOfRange = "épaisseur de paroi hors limites (de 1 à 100 mm)";
+inline constexpr const char *MarginOutOfRange = "marge hors limites (de 1 à 100 mm)";
+inline constexpr const char *StepOutOfRange = "pas d'arrondi hors limites (de 0.1 à 100 mm)";
 // Shown beside the volume of a mesh that is not closed.
 inline constexpr const char *OpenMesh = "maillage ouvert : le volume est approximatif";
 } // namespace meshmsg

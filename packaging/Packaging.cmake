@@ -29,6 +29,25 @@ install(FILES ${OVAREL_PACKAGING_DIR}/copyright ${OVAREL_DOC_BUILD_DIR}/changelo
         DESTINATION ${OVAREL_DOC_DIR})
 install(FILES ${OVAREL_DOC_BUILD_DIR}/ovarel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The manual pages of the two commands, written from their --help each time
+# the command is built.
+function(ovarel_man_page command summary)
+    set(page ${OVAREL_DOC_BUILD_DIR}/${command}.1)
+    add_custom_command(OUTPUT ${page} ${page}.gz
+        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${command}> -DNAME=${command}
+                "-DSUMMARY=${summary}" -DVERSION=${PROJECT_VERSION} -DDATE=${OVAREL_RELEASE_DATE}
+                "-DSUBCOMMANDS=${ARGN}" -DOUTPUT=${page}
+                -P ${OVAREL_PACKAGING_DIR}/ManFromHelp.cmake
+        DEPENDS ${command} ${OVAREL_PACKAGING_DIR}/ManFromHelp.cmake
+        COMMENT "Writing the manual page of ${command} from its --help"
+        VERBATIM)
+    add_custom_target(${command}_man_page ALL DEPENDS ${page}.gz)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+ovarel_man_page(ovarel-volume "volume des modèles 3D (STL, 3MF, OBJ, PLY) pour Ovarel")
+ovarel_man_page(ovarel-catalogue "le catalogue des matières d'Ovarel en CSV et en tableau"
+                export import list)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ovarel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

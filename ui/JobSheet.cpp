@@ -111,12 +111,23 @@ void arrow(QPainter &p, QPointF from, QPointF to)
     p.drawPath(head);
 }
 
+// A label wrapped in its column keeps its colon, and a number its "%", on the
+// line of the word before them: never a lone ":" on a line.
+QString keptTogether(QString label)
+{
+    constexpr QChar NoBreakSpace(0x00A0);
+    label.replace(QStringLiteral(" :"), QString(NoBreakSpace) + u':');
+    label.replace(QStringLiteral(" %"), QString(NoBreakSpace) + u'%');
+    return label;
+}
+
 // A labelled line of the material and volume sections; returns its height.
 qreal row(QPainter &p, qreal x, qreal y, qreal width, const QString &label, const QString &value,
           bool bold = false)
 {
     constexpr qreal LabelWidth = 620;
-    const qreal labelHeight = paragraph(p, x, y, LabelWidth, label, sheetFont(11, true));
+    const qreal labelHeight =
+        paragraph(p, x, y, LabelWidth, keptTogether(label), sheetFont(11, true));
     const qreal valueHeight =
         paragraph(p, x + LabelWidth, y, width - LabelWidth, value, sheetFont(bold ? 13 : 11, bold));
     return std::max(labelHeight, valueHeight) + 12;
@@ -286,6 +297,9 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
         else
             y += row(p, left, y, width, line.left(colon + 2), line.mid(colon + 3), last);
     }
+    // Beside the weight to prepare, what the scale shows once both parts are in.
+    if (!sheet.total.isEmpty())
+        y += row(p, left, y, width, QStringLiteral("Total à peser (A + B) :"), sheet.total, true);
     y += 30;
 
     // The two bowls, the upper one up on the left and the lower one down on the

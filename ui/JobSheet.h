@@ -44,6 +44,8 @@ struct JobSheet
     QStringList marginLines;
 
     QString weight; // the weight to prepare, e.g. "6.60 g"
+    // The grams of A and B together, a row of the margins; empty = not shown.
+    QString total;
     JobSheetBowl upper;
     JobSheetBowl lower;
 

@@ -8,15 +8,17 @@
 #include "About.h"
 #include "CastingMarginFields.h"
 #include "Controls.h"
-#include "Dialogs.h"
 #include "FileDialogs.h"
 #include "Fonts.h"
+#include "GroupTitle.h"
 #include "HandlerGuard.h"
 #include "LazyPicture.h"
 #include "ModelReader.h"
+#include "NamesComboBox.h"
 #include "PageControl.h"
 #include "PictureFile.h"
 #include "SplashScreen.h"
+#include "VisualBell.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -459,7 +461,8 @@ void TMainForm::buildMaterialPage()
 {
     QWidget *page = TabSheetMatiere;
 
-    ComboBoxMatiere = named(new QComboBox(page), "ComboBoxMatiere");
+    // Its list shows the long names whole.
+    ComboBoxMatiere = named(new NamesComboBox(page), "ComboBoxMatiere");
     ComboBoxMatiere->setEditable(true);
     ComboBoxMatiere->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxMatiere->setCompleter(nullptr);
@@ -602,6 +605,9 @@ void TMainForm::buildResultPage()
 
     Image1 = picture(GroupBoxCalculs, "Image1", QStringLiteral(":/pictures/bols.jpg"),
                      QRect(128, 16, 234, 169), false);
+    // The stand-in serif face draws the title wider and lower than the layout's:
+    // the title stays whole over the top of the picture.
+    drawTitleAbove(GroupBoxCalculs);
     LabelResSup = plainLabel(GroupBoxCalculs, "LabelResSup", QStringLiteral("LabelResSup"),
                              QRect(8, 56, 108, 19));
     LabelResInf = plainLabel(GroupBoxCalculs, "LabelResInf", QStringLiteral("LabelResInf"),
@@ -768,8 +774,9 @@ void TMainForm::bindEvents()
         onTextChanged(line, &TMainForm::EditMargeChange);
         connect(line, &QLineEdit::editingFinished, this,
                 [this, line] { guarded([&] { EditMargeExit(line); }); });
-        // A key that the field refuses sounds the alert.
-        connect(line, &QLineEdit::inputRejected, this, [] { guarded([] { dialogs().beep(); }); });
+        // A key that the field refuses sounds the alert and flashes the field.
+        connect(line, &QLineEdit::inputRejected, this,
+                [line] { guarded([line] { ringBell(line); }); });
     }
     // A volume typed over the one a model gave no longer comes from that file.
     connect(EditVolumeConnu, &QLineEdit::textChanged, this, [this](const QString &text) {

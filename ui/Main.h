@@ -204,9 +204,10 @@ public:
     // The job sheet of the result page as it stands, dated now. Only valid
     // while jobSheetReady() is true.
     JobSheet jobSheet() const;
-    // True when the result page shows a complete result: the last entry filled
-    // all its labels. A failed entry leaves labels of an earlier result, which
-    // no sheet may carry.
+    // True when the result page shows a complete result (isCompleteResult): a
+    // retained volume above 0, a density above 0 and a split that worked, the
+    // last entry having filled all its labels. A failed entry leaves labels of
+    // an earlier result, which no sheet may carry.
     bool jobSheetReady() const { return m_sheet.has_value(); }
 
 protected:

@@ -104,6 +104,7 @@ JobSheet TMainForm::makeJobSheet(const ResultTexts &texts) const
                              QStringLiteral("Résidu bol supérieur : %1 g")
                                  .arg(QString::fromStdString(realToStr(margins.upperResidueGrams))),
                              QString::fromStdString(texts.RecapMarges)};
+        sheet.total = valueOf(texts.TotalAPeser);
     }
     sheet.upper = bowlOf(texts.ResSup);
     sheet.lower = bowlOf(texts.ResInf);

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "PageControl.h"
+#include "ResultRules.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -185,10 +186,15 @@ void TMainForm::fillResultPage()
     labels.texts.ResSup = noNumberText(aOnTop ? "A : " : "B : ");
     labels.texts.ResInf = noNumberText(aOnTop ? "B : " : "A : ");
     labels.texts.RecapMarges.clear();
+    const std::string density = EditDensite->text().toStdString();
     makeResultTexts(VolumeRetenu, FormeRetenue, ComboBoxMatiere->currentText().toStdString(),
-                    EditDensite->text().toStdString(), GaugeA->progress(), GaugeB->progress(),
-                    aOnTop, castingMargins(), labels.texts);
-    setJobSheet(makeJobSheet(labels.texts));
+                    density, GaugeA->progress(), GaugeB->progress(), aOnTop, castingMargins(),
+                    labels.texts);
+    // Reached only when the split worked. A page without a volume (the first
+    // visit from the material page) or a density shows its numbers, but they
+    // are no job to weigh: no sheet is made of them.
+    if (isCompleteResult(strToReal(VolumeRetenu), strToReal(density), true))
+        setJobSheet(makeJobSheet(labels.texts));
 }
 
 CastingMargins TMainForm::castingMargins() const

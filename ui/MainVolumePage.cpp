@@ -1,8 +1,8 @@
 // The volume page: prism, cylinder and known volume.
 #include "Main.h"
 
-#include "Dialogs.h"
 #include "HandlerGuard.h"
+#include "VisualBell.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +36,7 @@ void applyNumberFilter(QLineEdit *edit)
         edit->setCursorPosition(utf16Offset(edit->text(), check.Caret));
     }
     for (int i = 0; i < check.Beeps; ++i)
-        dialogs().beep();
+        ringBell(edit);
     if (check.SelectWhole)
         edit->selectAll();
 }

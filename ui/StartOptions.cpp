@@ -14,6 +14,52 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace {
+
+// Where --atelier works (UserFolders.h's workshopParentFolder).
+#ifdef Q_OS_WIN
+#define WORKSHOP_PARENT_TEXT "dossier Documents"
+#else
+#define WORKSHOP_PARENT_TEXT "dossier personnel (~/Ovarel)"
+#endif
+
+// The options that QApplication takes out of the command line on Linux (the
+// xcb ones with the xcb platform), with or without a value.
+void addQtOptions(QCommandLineParser &parser)
+{
+    static const char *const withValue[] = {"platform",
+                                            "platformpluginpath",
+                                            "platformtheme",
+                                            "plugin",
+                                            "qwindowgeometry",
+                                            "geometry",
+                                            "qwindowicon",
+                                            "icon",
+                                            "qwindowtitle",
+                                            "title",
+                                            "session",
+                                            "style",
+                                            "stylesheet",
+                                            "display",
+                                            "name",
+                                            "visual",
+                                            "qmljsdebugger"};
+    static const char *const flags[] = {"reverse", "testability", "widgetcount", "nograb",
+                                        "dograb",  "qdevel",      "qdebug"};
+    for (const char *name : withValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : flags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+} // namespace
+
 StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemoved)
 {
     QCommandLineParser parser;
@@ -28,13 +74,17 @@ StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemove
                                      QStringLiteral("Affiche la version du programme."));
     const QCommandLineOption workshop(
         QStringLiteral("atelier"),
-        QStringLiteral("Travaille dans le dossier Ovarel du dossier personnel (~/Ovarel) : le "
+        QStringLiteral("Travaille dans le dossier Ovarel du " WORKSHOP_PARENT_TEXT " : le "
                        "crée au premier lancement et y copie le catalogue de départ ; un "
                        "catalogue existant n'est jamais remplacé. Sans cette option, le "
                        "programme travaille dans le dossier courant."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(workshop);
+    // Before the application exists Qt's own options are still in the list:
+    // known here, so that only an unknown option is refused, with a display or not.
+    if (!qtOptionsRemoved)
+        addQtOptions(parser);
 
     const bool understood = parser.parse(arguments);
     const QString program =
@@ -55,7 +105,7 @@ StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemove
         options.action = StartOptions::Action::Answer;
         options.text = QCoreApplication::applicationName() + QLatin1Char(' ') +
                        QCoreApplication::applicationVersion() + QLatin1Char('\n');
-    } else if (!understood && qtOptionsRemoved) {
+    } else if (!understood) {
         options.action = StartOptions::Action::Refuse;
         options.text = program + QStringLiteral(": ") + parser.errorText() +
                        QStringLiteral("\nEssayez « ") + program +

@@ -19,10 +19,11 @@ struct StartOptions
 };
 
 // Reads `arguments`, the program's path first. The first reading happens before
-// the application exists, so that --help and --version answer without a display;
-// Qt's own options (-platform, -style...) are still in the list then and every
-// option not known here is passed over. Once the application has taken its own
-// options out (`qtOptionsRemoved`), an unknown option is refused.
+// the application exists, so that --help, --version and an unknown option are
+// answered without a display; Qt's own options (-platform, -style...) are still
+// in the list then, and taken as known. Once the application has taken its own
+// options out (`qtOptionsRemoved`), what is left of them is refused too: an
+// option Qt took on one platform only (-display without xcb).
 StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemoved);
 
 // The starter catalogue installed with the program: share/ovarel beside the

@@ -247,12 +247,8 @@ bool processIsGone(long processId)
     return ::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH;
 }
 
-std::filesystem::path userStateFolder()
+std::filesystem::path userDocumentsFolder()
 {
-    // A relative value is ignored, as the base directory rules say.
-    const char *state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/')
-        return state;
     const char *home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') {
         const passwd *user = ::getpwuid(::geteuid());
@@ -260,7 +256,19 @@ std::filesystem::path userStateFolder()
     }
     if (home == nullptr || home[0] != '/')
         return {};
-    return std::filesystem::path(home) / ".local" / "state";
+    return home;
+}
+
+std::filesystem::path userStateFolder()
+{
+    // A relative value is ignored, as the base directory rules say.
+    const char *state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/')
+        return state;
+    const std::filesystem::path home = userDocumentsFolder();
+    if (home.empty())
+        return {};
+    return home / ".local" / "state";
 }
 
 std::tm localTime(std::time_t when)

@@ -362,6 +362,28 @@ bool processIsGone(long processId)
     return ended;
 }
 
+namespace {
+
+std::filesystem::path knownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR known = nullptr;
+    std::filesystem::path folder;
+    if (::SHGetKnownFolderPath(id, 0, nullptr, &known) == S_OK)
+        folder = known;
+    ::CoTaskMemFree(known);
+    return folder;
+}
+
+} // namespace
+
+// The known folder, as QStandardPaths finds it for the window: a Documents
+// folder moved elsewhere (to a server, to a synchronised cloud folder) is
+// followed. No variable names it.
+std::filesystem::path userDocumentsFolder()
+{
+    return knownFolder(FOLDERID_Documents);
+}
+
 std::filesystem::path userStateFolder()
 {
     // The variable first, as the user's environment says; the known folder when unset.
@@ -370,12 +392,7 @@ std::filesystem::path userStateFolder()
         if (folder.is_absolute())
             return folder;
     }
-    PWSTR known = nullptr;
-    std::filesystem::path folder;
-    if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK)
-        folder = known;
-    ::CoTaskMemFree(known);
-    return folder;
+    return knownFolder(FOLDERID_LocalAppData);
 }
 
 std::tm localTime(std::time_t when)

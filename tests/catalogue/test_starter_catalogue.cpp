@@ -44,4 +44,21 @@ TEST(StarterCatalogue, ReadsBackWithTypicalMaterials)
     }
 }
 
+// The mould's silicone is weighed as any material: the starter has an
+// addition-cure one mixed 10 to 1 by weight, stored as it is written (the two
+// parts need not add up to 100).
+TEST(StarterCatalogue, HoldsAnAdditionCureSiliconeTenToOne)
+{
+    std::vector<TMatiere> silicones;
+    ASSERT_TRUE(readCatalogueFile(OVAREL_DATA_DIR "/matiere.ref", [&](const TMatiere &m) {
+        if (shortTextToUtf8(m.Reference).starts_with("Silicone d'addition"))
+            silicones.push_back(m);
+    }));
+    ASSERT_EQ(silicones.size(), 1u);
+    EXPECT_EQ(silicones[0].PartA, 100);
+    EXPECT_EQ(silicones[0].PartB, 10);
+    EXPECT_GE(silicones[0].Densite, 1.05);
+    EXPECT_LE(silicones[0].Densite, 1.25);
+}
+
 } // namespace

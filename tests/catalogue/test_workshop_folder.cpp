@@ -1,4 +1,5 @@
 #include "CatalogueFile.h"
+#include "FileSystem.h"
 #include "SystemHelpers.h"
 #include "TempFolder.h"
 #include "WorkshopFolder.h"
@@ -13,10 +14,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -325,5 +328,79 @@ TEST_F(WorkshopFolderDeathTest, HomeRefusedToAnOrdinaryUser)
     EXPECT_FALSE(fs::exists(place.folder));
 #endif
 }
+
+#ifdef _WIN32
+
+// The workshop folder the commands read: "Ovarel" in the Documents known folder,
+// which is there; the lookup creates nothing.
+TEST(UserWorkshopFolder, IsOvarelInTheDocumentsFolder)
+{
+    const fs::path folder = userWorkshopFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(folder.is_absolute()) << folder;
+    EXPECT_EQ(folder.filename(), "Ovarel");
+    EXPECT_TRUE(fs::is_directory(folder.parent_path())) << folder;
+    EXPECT_EQ(folder.parent_path(), userDocumentsFolder());
+}
+
+#else
+
+// The workshop folder the commands read: "Ovarel" in $HOME, or in the account's
+// home where $HOME says nothing. The lookup creates nothing.
+struct HomeCase
+{
+    const char *name;
+    std::optional<std::string> home; // $HOME; nothing: unset
+    bool fromAccount;                // the account's home is expected
+};
+
+void PrintTo(const HomeCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class UserWorkshopFolder : public ::testing::TestWithParam<HomeCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (const char *home = std::getenv("HOME"))
+            m_home = home;
+    }
+    void TearDown() override
+    {
+        if (m_home)
+            ::setenv("HOME", m_home->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> m_home;
+};
+
+TEST_P(UserWorkshopFolder, IsOvarelInTheHome)
+{
+    const HomeCase &row = GetParam();
+    if (row.home)
+        ::setenv("HOME", row.home->c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    const struct passwd *account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const fs::path expected =
+        fs::path(row.fromAccount ? std::string(account->pw_dir) : *row.home) / "Ovarel";
+    EXPECT_EQ(userWorkshopFolder(), expected);
+    EXPECT_FALSE(row.home && !row.fromAccount && fs::exists(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Homes, UserWorkshopFolder,
+    ::testing::Values(HomeCase{"FromHome", "/nonexistent/home/atelier", false},
+                      HomeCase{"HomeWithTrailingSlash", "/nonexistent/home/atelier/", false},
+                      HomeCase{"HomeEmpty", "", true}, HomeCase{"HomeUnset", std::nullopt, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+#endif
 
 } // namespace

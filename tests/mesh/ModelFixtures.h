@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,74 @@ inline std::vector<Triangle> box(Point origin, Point size, bool inverted = false
         }
     }
     return out;
+}
+
+// A right prism from z = 0 to `height` over `outline`, a polygon
+// counter-clockwise in the XY plane that every point of sees its origin: the
+// caps are fans about it. Closed and wound outwards.
+inline std::vector<Triangle> prism(const std::vector<std::array<double, 2>> &outline, double height)
+{
+    std::vector<Triangle> out;
+    const Point low{0, 0, 0}, high{0, 0, height};
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const auto &p = outline[i], &q = outline[(i + 1) % outline.size()];
+        const Point b0{p[0], p[1], 0}, b1{q[0], q[1], 0};
+        const Point t0{p[0], p[1], height}, t1{q[0], q[1], height};
+        out.push_back({low, b1, b0});
+        out.push_back({high, t0, t1});
+        out.push_back({b0, b1, t1});
+        out.push_back({b0, t1, t0});
+    }
+    return out;
+}
+
+// A regular polygon of `corners` corners on a circle of `radius` about the
+// origin, the first on the x axis: 72 corners make a cylinder of a CAD export.
+inline std::vector<std::array<double, 2>> regularPolygon(double radius, int corners)
+{
+    std::vector<std::array<double, 2>> out;
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / corners;
+        out.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    return out;
+}
+
+// A closed torus about the z axis: `rings` x `sides` quads of two triangles,
+// as many distinct points as quads.
+inline std::vector<Triangle> torus(double major, double minor, int rings, int sides)
+{
+    const double turn = 2 * 3.14159265358979323846;
+    auto point = [&](int i, int j) {
+        const double u = turn * (i % rings) / rings, v = turn * (j % sides) / sides;
+        return Point{(major + minor * std::cos(v)) * std::cos(u),
+                     (major + minor * std::cos(v)) * std::sin(u), minor * std::sin(v)};
+    };
+    std::vector<Triangle> out;
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < sides; ++j) {
+            const Point a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1),
+                        d = point(i, j + 1);
+            out.push_back({a, b, c});
+            out.push_back({a, c, d});
+        }
+    return out;
+}
+
+// The triangles turned by `degrees` about the axis `axis` (0 x, 1 y, 2 z)
+// through the origin, counter-clockwise seen from the axis's tip.
+inline std::vector<Triangle> turned(std::vector<Triangle> tris, int axis, double degrees)
+{
+    const double a = degrees * 3.14159265358979323846 / 180;
+    const double c = std::cos(a), s = std::sin(a);
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    for (Triangle &t : tris)
+        for (Point &p : t) {
+            const double u = p[i], v = p[j];
+            p[i] = c * u - s * v;
+            p[j] = s * u + c * v;
+        }
+    return tris;
 }
 
 inline std::vector<Triangle> joined(std::vector<Triangle> a, const std::vector<Triangle> &b)

@@ -8,18 +8,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 #include <cstdint>
 
 namespace {
 
-// Runs the command with `args` in the folder, never through a shell; under a
-// limit of its address space when one is given (POSIX only).
+// Runs the command with `args` in the folder, never through a shell; `home`,
+// when given, is its $HOME; under a limit of its address space when one is
+// given (POSIX only).
 ProgramRun run(const Scratch &folder, const std::vector<std::string> &args,
-               std::uint64_t addressSpace = 0)
+               const std::string &home = {}, std::uint64_t addressSpace = 0)
 {
-    return runProgram(OVAREL_VOLUME_COMMAND, args, folder.path(), addressSpace);
+    ProgramSetting setting;
+    if (!home.empty())
+        setting.environment.emplace_back("HOME", home);
+    setting.addressSpace = addressSpace;
+    return runProgram(OVAREL_VOLUME_COMMAND, args, folder.path(), setting);
 }
 
 struct File
@@ -179,6 +185,66 @@ INSTANTIATE_TEST_SUITE_P(
                                 1,
                                 {},
                                 {"@bomb.3mf: modèle trop grand"}},
+                    // The mould: the silicone, the box's inside, then as without it.
+                    CommandCase{"mould",
+                                {{"box.stl", binaryStl(Box)}},
+                                {"--moule", "10", "@box.stl"},
+                                0,
+                                {"@box.stl\t54000.00 mm^3\t30 x 40 x 50 mm\tclosed\t12"},
+                                {}},
+                    CommandCase{"mould_compact_turned_45_about_z",
+                                {{"box.stl", asciiStl(turned(Box, 2, 45))}},
+                                {"--moule=10", "--compact", "@box.stl"},
+                                0,
+                                {"@box.stl\t54000.00 mm^3\t30 x 40 x 50 mm\tclosed\t12\tz 45.00°"},
+                                {}},
+                    CommandCase{"mould_compact_turned_45_about_x",
+                                {{"box.stl", asciiStl(turned(Box, 0, 45))}},
+                                {"--compact", "--moule", "10", "@box.stl"},
+                                0,
+                                {"@box.stl\t54000.00 mm^3\t40 x 50 x 30 mm\tclosed\t12\tx 45.00°"},
+                                {}},
+                    CommandCase{"mould_compact_of_a_box_as_drawn",
+                                {{"box.stl", binaryStl(Box)}},
+                                {"--moule", "10", "--compact", "@box.stl"},
+                                0,
+                                {"@box.stl\t54000.00 mm^3\t30 x 40 x 50 mm\tclosed\t12\tz 0.00°"},
+                                {}},
+                    // 34 x 44 x 35 mm rounded up to 5 mm.
+                    CommandCase{"mould_margin_and_step",
+                                {{"box.stl", binaryStl(Box)}},
+                                {"--moule", "12", "--marge", "2.5", "--pas=5", "@box.stl"},
+                                0,
+                                {"@box.stl\t49125.00 mm^3\t35 x 45 x 35 mm\tclosed\t12"},
+                                {}},
+                    // 30.2 x 40.2 x 50.8 mm rounded up to half a millimetre.
+                    CommandCase{"mould_half_millimetre_step",
+                                {{"box.stl", binaryStl(Box)}},
+                                {"--moule", "10.1", "--marge=10.4", "--pas", "0.5", "@box.stl"},
+                                0,
+                                {"@box.stl\t56997.75 mm^3\t30.5 x 40.5 x 51 mm\tclosed\t12"},
+                                {}},
+                    // The unit is the master's; the walls stay in millimetres.
+                    CommandCase{"mould_inch",
+                                {{"box.stl", asciiStl(box({0, 0, 0}, {1, 2, 3}))}},
+                                {"--inch", "--moule", "10", "@box.stl"},
+                                0,
+                                {"@box.stl\t" + realToStr(46 * 71 * 97 - 6 * CubicInch) +
+                                 " mm^3\t46 x 71 x 97 mm\tclosed\t12"},
+                                {}},
+                    CommandCase{"mould_open_mesh",
+                                {{"open.obj", obj(box({0, 0, 0}, {10, 20, 30}, false, true))}},
+                                {"--moule", "10", "@open.obj"},
+                                0,
+                                {"@open.obj\t55000.00 mm^3\t30 x 40 x 50 mm\topen\t10"},
+                                {}},
+                    CommandCase{"mould_flat_master_among_good_ones",
+                                {{"flat.stl", binaryStl(box({0, 0, 0}, {10, 20, 0}))},
+                                 {"box.ply", ply(Box)}},
+                                {"--moule", "10", "@flat.stl", "@box.ply"},
+                                1,
+                                {"@box.ply\t54000.00 mm^3\t30 x 40 x 50 mm\tclosed\t12"},
+                                {"@flat.stl: modèle plat ou sans volume : rien à mouler"}},
                     // After "--", a name that starts with "-" is a file, not an option.
                     CommandCase{"dash_file_after_double_dash",
                                 {{"-inch.stl", binaryStl(Box)}},
@@ -220,12 +286,47 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, UsageTest,
     testing::Values(UsageCase{"help", {"--help"}, 0, "FICHIER<TAB>VOLUME mm^3<TAB>closed|open"},
                     UsageCase{"help_tells_inch", {"--help"}, 0, "--inch"},
+                    UsageCase{"help_tells_atelier", {"--help"}, 0, "--atelier"},
                     UsageCase{"help_tells_status", {"--help"}, 0, "0 quand chaque fichier"},
                     UsageCase{"no_file", {}, 2, "aucun fichier"},
                     UsageCase{"unknown_option", {"--cm", "a.stl"}, 2, "option inconnue : --cm"},
                     UsageCase{"help_tells_units", {"--help"}, 0, "--unite U"},
                     UsageCase{"unknown_unit", {"--unite", "km", "a.stl"}, 2, "unité inconnue : km"},
-                    UsageCase{"unit_without_value", {"a.stl", "--unite"}, 2, "--unite attend"}),
+                    UsageCase{"unit_without_value", {"a.stl", "--unite"}, 2, "--unite attend"},
+                    UsageCase{"help_tells_mould", {"--help"}, 0, "--moule MUR"},
+                    UsageCase{"help_tells_mould_line",
+                              {"--help"},
+                              0,
+                              "FICHIER<TAB>SILICONE mm^3<TAB>L x l x h mm<TAB>closed|open"},
+                    UsageCase{"wall_under_1_mm",
+                              {"--moule", "0.5", "a.stl"},
+                              2,
+                              "épaisseur de paroi hors limites (de 1 à 100 mm)"},
+                    UsageCase{"wall_over_100_mm",
+                              {"--moule=100.01", "a.stl"},
+                              2,
+                              "épaisseur de paroi hors limites (de 1 à 100 mm)"},
+                    UsageCase{"wall_unreadable",
+                              {"--moule", "dix", "a.stl"},
+                              2,
+                              "longueur illisible pour --moule : dix"},
+                    UsageCase{"wall_not_a_number",
+                              {"--moule", "nan", "a.stl"},
+                              2,
+                              "longueur illisible pour --moule : nan"},
+                    UsageCase{"wall_without_value", {"a.stl", "--moule"}, 2, "--moule attend"},
+                    UsageCase{"margin_out_of_range",
+                              {"--moule", "10", "--marge", "200", "a.stl"},
+                              2,
+                              "marge hors limites (de 1 à 100 mm)"},
+                    UsageCase{"step_out_of_range",
+                              {"--moule", "10", "--pas", "0", "a.stl"},
+                              2,
+                              "pas d'arrondi hors limites (de 0.1 à 100 mm)"},
+                    UsageCase{"compact_without_mould",
+                              {"--compact", "a.stl"},
+                              2,
+                              "--marge, --pas et --compact vont avec --moule"}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 // A name outside the ANSI code page reaches the command whole, and is printed
@@ -268,7 +369,7 @@ TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
     {
         Scratch folder;
         folder.write("box.stl", binaryStl(Box));
-        if (run(folder, {"box.stl"}, limit).status != 0)
+        if (run(folder, {"box.stl"}, {}, limit).status != 0)
             GTEST_SKIP() << "this build of the command cannot start under a memory limit";
     }
     // 12 triangles placed 1,000,000 times, in a package of a few kB.
@@ -297,10 +398,94 @@ TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
     folder.write("many.3mf", zip({{"[Content_Types].xml", ThreeMfTypes},
                                   {"_rels/.rels", threeMfRels()},
                                   {"3D/3dmodel.model", model, true}}));
-    const ProgramRun r = run(folder, {"many.3mf"}, limit);
+    const ProgramRun r = run(folder, {"many.3mf"}, {}, limit);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "many.3mf: modèle trop grand\n");
 }
+
+// --atelier: a relative name is read in ~/Ovarel, which is never created; an
+// error says where the command looked.
+struct WorkshopCase
+{
+    const char *name;
+    bool folderThere;
+    std::vector<std::string> args; // "@name" stands for the path of file `name` in the folder
+    int status;
+    std::vector<std::string> out;
+    std::vector<std::string> err; // "~" stands for the workshop folder
+};
+
+void PrintTo(const WorkshopCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class WorkshopTest : public testing::TestWithParam<WorkshopCase>
+{
+};
+
+TEST_P(WorkshopTest, ReadsRelativeNamesInTheWorkshop)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: on Windows the workshop is in the Documents known folder, which "
+                    "no variable moves, and a test never writes in the user's own";
+#endif
+    const WorkshopCase &c = GetParam();
+    Scratch folder;
+    const std::string home = folder / "maison";
+    const std::string workshop = home + "/Ovarel";
+    folder.write("outside.stl", binaryStl(box({0, 0, 0}, {10, 20, 30})));
+    // The same name in the working folder holds another part: never the one read.
+    folder.write("box.stl", binaryStl(box({0, 0, 0}, {1, 1, 1})));
+    if (c.folderThere) {
+        std::filesystem::create_directories(workshop);
+        writeBytes(workshop + "/box.stl", binaryStl(box({0, 0, 0}, {10, 20, 30})));
+    }
+    std::vector<std::string> args;
+    for (const std::string &a : c.args)
+        args.push_back(expand(folder, a));
+    const ProgramRun r = run(folder, args, home);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, lines(folder, c.out));
+    std::string err;
+    for (std::string line : c.err) {
+        if (const std::size_t at = line.find('~'); at != std::string::npos)
+            line.replace(at, 1, workshop);
+        err += line + "\n";
+    }
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(std::filesystem::exists(workshop), c.folderThere);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Atelier, WorkshopTest,
+    testing::Values(WorkshopCase{"relative_name",
+                                 true,
+                                 {"--atelier", "box.stl"},
+                                 0,
+                                 {"box.stl\t6000.00 mm^3\tclosed\t12"},
+                                 {}},
+                    WorkshopCase{"absolute_name_as_given",
+                                 true,
+                                 {"--atelier", "@outside.stl"},
+                                 0,
+                                 {line("outside.stl", 6000, "closed", 12)},
+                                 {}},
+                    WorkshopCase{"missing_file",
+                                 true,
+                                 {"--atelier", "absent.stl", "box.stl"},
+                                 1,
+                                 {"box.stl\t6000.00 mm^3\tclosed\t12"},
+                                 {"absent.stl: fichier introuvable dans « ~ »"}},
+                    WorkshopCase{
+                        "no_workshop_folder",
+                        false,
+                        {"box.stl", "--atelier"},
+                        1,
+                        {},
+                        {"ovarel-volume: pas de dossier de l'atelier « ~ » : ovarel --atelier le "
+                         "crée à son premier lancement"}}),
+    [](const testing::TestParamInfo<WorkshopCase> &info) { return std::string(info.param.name); });
 
 } // namespace

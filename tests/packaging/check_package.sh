@@ -60,10 +60,30 @@ check "the program is executable" test -x "$u/bin/ovarel"
 if command -v file >/dev/null; then
   check "the program is stripped" bash -c "file -L '$u/bin/ovarel' | grep -q ', stripped'"
 fi
+# The text of a manual page written by packaging/ManFromHelp.cmake: its
+# preformatted blocks, unescaped, in order.
+page_text() {
+  gzip -dc "$1" | awk '/^\.nf$/ { on = 1; next } /^\.fi$/ { on = 0; next } on' |
+    sed -e 's/^\\&//' -e 's/\\-/-/g' -e 's/\\e/\\/g'
+}
+# The --help of a command, then of each of its subcommands.
+help_texts() {
+  local command="$1"; shift
+  "$command" --help
+  for sub in "$@"; do "$command" "$sub" --help; done
+}
 for tool in ovarel-volume:"$with_volume" ovarel-catalogue:"$with_catalogue"; do
   name="${tool%%:*}"
   if [ "${tool##*:}" = 1 ]; then
     check "$name is installed" test -x "$u/bin/$name"
+    page="$u/share/man/man1/$name.1.gz"
+    check "manual page of $name" test -s "$page"
+    subcommands=()
+    [ "$name" = ovarel-catalogue ] && subcommands=(export import list)
+    check "manual page of $name is its --help" \
+      diff <(help_texts "$u/bin/$name" "${subcommands[@]}") <(page_text "$page")
+    check "manual page of $name reads without warnings" bash -c \
+      "[ -z \"\$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z '$page' 2>&1 >/dev/null)\" ]"
   else
     echo "skip: $name is not built by this project yet"
   fi

@@ -10,6 +10,8 @@
 #include <thread>
 
 #ifdef _WIN32
+#include <cwchar>
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -85,8 +87,32 @@ void appendQuoted(std::wstring &line, const std::wstring &arg)
     line += L'"';
 }
 
+// This process's environment with `changes` made, as CreateProcessW takes it:
+// "NAME=value" strings, each ended by a 0, the whole ended by one more.
+std::wstring environmentWith(const std::vector<std::pair<std::string, std::string>> &changes)
+{
+    std::wstring block;
+    wchar_t *own = ::GetEnvironmentStringsW();
+    for (const wchar_t *entry = own; entry != nullptr && *entry != L'\0';
+         entry += std::wcslen(entry) + 1) {
+        const std::wstring text = entry;
+        bool replaced = false;
+        for (const auto &change : changes) {
+            const std::wstring named = wide(change.first) + L"=";
+            replaced = replaced || ::_wcsnicmp(text.c_str(), named.c_str(), named.size()) == 0;
+        }
+        if (!replaced)
+            block += text + L'\0';
+    }
+    ::FreeEnvironmentStringsW(own);
+    for (const auto &[name, value] : changes)
+        block += wide(name) + L"=" + wide(value) + L'\0';
+    return block + L'\0';
+}
+
 HANDLE start(const fs::path &program, const std::vector<std::string> &args, const fs::path &folder,
-             HANDLE out, HANDLE err)
+             HANDLE out, HANDLE err,
+             const std::vector<std::pair<std::string, std::string>> &environment = {})
 {
     std::wstring line = L"\"" + program.wstring() + L"\"";
     for (const std::string &a : args)
@@ -99,9 +125,13 @@ HANDLE start(const fs::path &program, const std::vector<std::string> &args, cons
         startup.hStdOutput = out;
         startup.hStdError = err;
     }
+    std::wstring block;
+    if (!environment.empty())
+        block = environmentWith(environment);
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, out != nullptr, 0,
-                          nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, out != nullptr,
+                          CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
+                          folder.empty() ? nullptr : folder.c_str(), &startup, &info))
         return nullptr;
     ::CloseHandle(info.hThread);
     return info.hProcess;
@@ -151,14 +181,14 @@ void touchFile(const fs::path &path)
 #ifdef _WIN32
 
 ProgramRun runProgram(const fs::path &program, const std::vector<std::string> &args,
-                      const fs::path &folder, std::uint64_t)
+                      const fs::path &folder, const ProgramSetting &setting)
 {
     ProgramRun run;
     const fs::path outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
     {
         const HANDLE out = inheritableFile(outPath);
         const HANDLE err = inheritableFile(errPath);
-        const HANDLE process = start(program, args, folder, out, err);
+        const HANDLE process = start(program, args, folder, out, err, setting.environment);
         ::CloseHandle(out);
         ::CloseHandle(err);
         if (process == nullptr)
@@ -229,7 +259,7 @@ int ChildProcess::wait()
 #else
 
 ProgramRun runProgram(const fs::path &program, const std::vector<std::string> &args,
-                      const fs::path &folder, std::uint64_t addressSpace)
+                      const fs::path &folder, const ProgramSetting &setting)
 {
     const fs::path outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
     std::vector<char *> argv{const_cast<char *>(program.c_str())};
@@ -240,12 +270,15 @@ ProgramRun runProgram(const fs::path &program, const std::vector<std::string> &a
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0)
             ::_exit(126);
+        for (const auto &[name, value] : setting.environment)
+            if (::setenv(name.c_str(), value.c_str(), 1) != 0)
+                ::_exit(126);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        if (addressSpace != 0) {
-            const rlimit limit{addressSpace, addressSpace};
+        if (setting.addressSpace != 0) {
+            const rlimit limit{setting.addressSpace, setting.addressSpace};
             if (::setrlimit(RLIMIT_AS, &limit) != 0)
                 ::_exit(125);
         }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProgramRun
@@ -18,12 +19,20 @@ struct ProgramRun
     std::string err;
 };
 
+// What a program run gets besides its arguments.
+struct ProgramSetting
+{
+    // Variables set (or replaced) in the program's environment, as UTF-8.
+    std::vector<std::pair<std::string, std::string>> environment;
+    // On POSIX, when not 0, the program's address space is limited to that
+    // many bytes (status 125 when it cannot be set); Windows has no such limit.
+    std::uint64_t addressSpace = 0;
+};
+
 // Runs `program` with `args` in `folder`, never through a shell; its standard
-// output and error are kept in files of `folder` and read back. On POSIX a
-// non-zero `addressSpace` limits the program's address space to that many
-// bytes (status 125 when it cannot be set); Windows has no such limit.
+// output and error are kept in files of `folder` and read back.
 ProgramRun runProgram(const std::filesystem::path &program, const std::vector<std::string> &args,
-                      const std::filesystem::path &folder, std::uint64_t addressSpace = 0);
+                      const std::filesystem::path &folder, const ProgramSetting &setting = {});
 
 // A role that this test program plays in a child process: it gets its
 // arguments and returns the child's exit status. Declared at namespace scope:

@@ -5,11 +5,13 @@
 #include "ChildProcess.h"
 #include "ImmutableFlag.h"
 #include "TempFolder.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -503,6 +505,172 @@ TEST_F(CatalogueCommand, ListSaysWhenTheCatalogueIsEmpty)
     EXPECT_EQ(run.out, "Aucune matière dans « matiere.ref ».\n");
 }
 
+// --- The workshop's catalogue: --atelier -----------------------------------------
+
+// $HOME is a folder of the test, whose "Ovarel" holds a catalogue of its own,
+// other than the working folder's.
+class WorkshopCatalogue : public CatalogueCommand
+{
+protected:
+    void SetUp() override
+    {
+        CatalogueCommand::SetUp();
+#ifdef _WIN32
+        GTEST_SKIP() << "POSIX only: on Windows the workshop is in the Documents known folder, "
+                        "which no variable moves, and a test never writes in the user's own";
+#else
+        if (const char *home = std::getenv("HOME"))
+            m_home = home;
+        home = fs::absolute("maison");
+        workshop = home / "Ovarel";
+        fs::create_directories(workshop);
+        ::setenv("HOME", home.c_str(), 1);
+        writeBytes(workshop / "matiere.ref", bytesOf(threeOthers()));
+#endif
+    }
+    void TearDown() override
+    {
+#ifndef _WIN32
+        if (m_home)
+            ::setenv("HOME", m_home->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+#endif
+        CatalogueCommand::TearDown();
+    }
+
+    fs::path home;
+    fs::path workshop;
+
+private:
+    std::optional<std::string> m_home;
+};
+
+std::string shownPath(const fs::path &path)
+{
+    return "« " + path.string() + " »";
+}
+
+TEST_F(WorkshopCatalogue, EachCommandReadsTheWorkshopsCatalogue)
+{
+    const std::string table = runCommand({"list", CatalogueFileName}).out;
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"list", "--atelier"},
+                                                 std::vector<std::string>{"--atelier", "list"}}) {
+        const CommandRun run = runCommand(args);
+        EXPECT_EQ(run.status, CommandSucceeded) << run.err;
+        EXPECT_NE(run.out.find("Silicone"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("PU rigide"), std::string::npos) << run.out;
+    }
+    const CommandRun exported = runCommand({"export", "--atelier", "--separateur", ";"});
+    EXPECT_EQ(exported.status, CommandSucceeded) << exported.err;
+    EXPECT_EQ(exported.out, exportCatalogueCsv(threeOthers(), CsvForm::French).text);
+    EXPECT_NE(table.find("PU rigide"), std::string::npos);
+}
+
+// The CSV is the working folder's; the catalogue replaced is the workshop's.
+TEST_F(WorkshopCatalogue, ImportReplacesTheWorkshopsCatalogue)
+{
+    writeBytes("deux.csv", exportCatalogueCsv(twoMaterials()).text);
+    const CommandRun run = runCommand({"import", "--atelier", "deux.csv"});
+    EXPECT_EQ(run.status, CommandSucceeded) << run.err;
+    // The workshop's catalogue replaced is the one kept in the state folder.
+    EXPECT_TRUE(run.out.starts_with("2 matières écrites dans " +
+                                    shownPath(workshop / "matiere.ref") + "\n" +
+                                    "L'ancien catalogue est conservé dans « " + copies.string()))
+        << run.out;
+    EXPECT_EQ(readBytes(workshop / "matiere.ref"), bytesOf(twoMaterials()));
+    EXPECT_EQ(readBytes("matiere.ref"), original);
+}
+
+struct WorkshopFault
+{
+    const char *name;
+    std::function<void(const fs::path &workshop)> arrange;
+    std::vector<std::string> args;
+    int status;
+    std::string err; // "@" stands for the workshop folder
+};
+
+void PrintTo(const WorkshopFault &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class WorkshopCatalogueFault : public WorkshopCatalogue,
+                               public ::testing::WithParamInterface<WorkshopFault>
+{
+};
+
+// Every failure says where the command looked, and nothing is created or
+// written, neither in the workshop nor in the working folder.
+TEST_P(WorkshopCatalogueFault, SaysWhereItLookedAndCreatesNothing)
+{
+    const WorkshopFault &row = GetParam();
+    writeGoodCsv();
+    row.arrange(workshop);
+    const bool folderThere = fs::exists(workshop);
+    const fs::path catalogue = workshop / "matiere.ref";
+    const std::string before = fs::is_regular_file(catalogue) ? readBytes(catalogue) : "";
+    const CommandRun run = runCommand(row.args);
+    EXPECT_EQ(run.status, row.status);
+    std::string expected = row.err;
+    if (const std::size_t at = expected.find('@'); at != std::string::npos)
+        expected.replace(at, 1, workshop.string());
+    EXPECT_EQ(run.err, "ovarel-catalogue : " + expected + "\n");
+    EXPECT_EQ(fs::exists(workshop), folderThere);
+    EXPECT_EQ(fs::is_regular_file(catalogue) ? readBytes(catalogue) : "", before);
+    EXPECT_EQ(readBytes("matiere.ref"), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WorkshopCatalogueFault,
+    ::testing::Values(
+        WorkshopFault{"ListWithoutTheFolder", [](const fs::path &w) { fs::remove_all(w); },
+                      std::vector<std::string>{"list", "--atelier"}, CommandFileFailed,
+                      "pas de dossier de l'atelier « @ » : ovarel --atelier le crée à son "
+                      "premier lancement"},
+        WorkshopFault{"ImportWithoutTheFolder", [](const fs::path &w) { fs::remove_all(w); },
+                      std::vector<std::string>{"import", "--atelier", "bon.csv"}, CommandFileFailed,
+                      "pas de dossier de l'atelier « @ » : ovarel --atelier le crée à son "
+                      "premier lancement"},
+        WorkshopFault{"FolderIsAFile",
+                      [](const fs::path &w) {
+                          fs::remove_all(w);
+                          writeBytes(w, "not a folder");
+                      },
+                      std::vector<std::string>{"export", "--atelier"}, CommandFileFailed,
+                      "pas de dossier de l'atelier « @ » : ce n'est pas un dossier"},
+        WorkshopFault{"NoCatalogueInTheFolder",
+                      [](const fs::path &w) { fs::remove(w / "matiere.ref"); },
+                      std::vector<std::string>{"list", "--atelier"}, CommandFileFailed,
+                      "impossible d'ouvrir « @/matiere.ref » : fichier introuvable"},
+        WorkshopFault{"CatalogueNamedToo", [](const fs::path &) {},
+                      std::vector<std::string>{"list", "--atelier", "autre.ref"}, CommandBadInput,
+                      "--atelier désigne déjà le catalogue : pas de CATALOGUE avec lui"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Without --atelier, a catalogue not found says in which folder it was looked
+// for, and names the workshop's when there is one.
+TEST_F(WorkshopCatalogue, MissingCatalogueSaysWhereAndNamesTheWorkshops)
+{
+    const fs::path folder = fs::current_path();
+    fs::remove("matiere.ref");
+    const CommandRun run = runCommand({"list"});
+    EXPECT_EQ(run.status, CommandFileFailed);
+    EXPECT_EQ(run.err, "ovarel-catalogue : impossible d'ouvrir « matiere.ref » : fichier "
+                       "introuvable dans le dossier " +
+                           shownPath(folder) +
+                           "\n"
+                           "ovarel-catalogue : le catalogue de l'atelier est " +
+                           shownPath(workshop / "matiere.ref") + " : --atelier le lit\n");
+
+    fs::remove(workshop / "matiere.ref");
+    const CommandRun noWorkshop = runCommand({"export"});
+    EXPECT_EQ(noWorkshop.err, "ovarel-catalogue : impossible d'ouvrir « matiere.ref » : fichier "
+                              "introuvable dans le dossier " +
+                                  shownPath(folder) + "\n");
+}
+
 // --- The starter catalogue and its source --------------------------------------
 
 // data/matiere.csv is the export of data/matiere.ref, and builds it back.
@@ -565,7 +733,8 @@ TEST_F(CatalogueCommand, ProgramTakesNamesOutsideTheCodePage)
     EXPECT_EQ(missing.status, CommandFileFailed);
     EXPECT_EQ(missing.err,
               "ovarel-catalogue : impossible d'ouvrir « Résine Мастерская/absente.ref » : "
-              "fichier introuvable\n");
+              "fichier introuvable dans le dossier « " +
+                  utf8Of(folder.path()) + " »\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -411,10 +411,10 @@ private slots:
         w = m_fixture->start();
         QCOMPARE(fieldTexts(), (QStringList{"1", "0.00", "0.00"}));
         // Saving fails quietly, and the page still follows the field.
-        clickTab(w->PageControl, ResultPage);
+        carryPrismToResult();
         enter(w->EditPieces, QStringLiteral("2"));
         QCOMPARE(w->LabelRecapMarges->text(),
-                 QStringLiteral("Avec marges (2 pièces, 0.00 %) : 0.00 g"));
+                 QStringLiteral("Avec marges (2 pièces, 0.00 %) : 13.20 g"));
         QVERIFY(scripted().errors.isEmpty());
         QVERIFY(QFileInfo(m_fixture->settingsFile()).isDir());
     }

@@ -180,6 +180,58 @@ private slots:
             QVERIFY2(at[i] >= 0 && (i == 0 || at[i - 1] < at[i]), qPrintable(text));
     }
 
+    // The margins block reads at a glance: every label keeps its colon on its
+    // last line, and the total to weigh stands right after the weight to
+    // prepare, only when there is one.
+    void marginRowsKeepTheirColons_data()
+    {
+        QTest::addColumn<QStringList>("marginLines");
+        QTest::addColumn<QString>("total");
+        const QString pieces = QStringLiteral("Pièces : %1");
+        QTest::newRow("3 pieces, 10 %, residue")
+            << QStringList{pieces.arg(3), QStringLiteral("Pertes : 10.00 %"),
+                           QStringLiteral("Résidu bol supérieur : 15.00 g"),
+                           QStringLiteral("Avec marges (3 pièces, 10.00 %) : 21.78 g")}
+            << QStringLiteral("36.78 g");
+        QTest::newRow("largest margins")
+            << QStringList{pieces.arg(999), QStringLiteral("Pertes : 100.00 %"),
+                           QStringLiteral("Résidu bol supérieur : 10000.00 g"),
+                           QStringLiteral("Avec marges (999 pièces, 100.00 %) : 13186.80 g")}
+            << QStringLiteral("23186.80 g");
+        QTest::newRow("no margins") << QStringList{} << QString();
+    }
+    void marginRowsKeepTheirColons()
+    {
+        QFETCH(QStringList, marginLines);
+        QFETCH(QString, total);
+        JobSheet sheet = typicalSheet(true);
+        sheet.marginLines = marginLines;
+        sheet.total = total;
+        written(sheet);
+        const QStringList lines = pdfLines(m_dir.filePath(QStringLiteral("sheet.pdf")));
+        for (const QString &line : lines)
+            QVERIFY2(!line.startsWith(u':') && !line.startsWith(u'%'),
+                     qPrintable(line + "\n---\n" + lines.join(u'\n')));
+
+        qsizetype prepared = -1;
+        qsizetype totalAt = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith(QStringLiteral("Avec marges")))
+                prepared = i;
+            if (lines[i].startsWith(QStringLiteral("Total à peser (A + B) :")))
+                totalAt = i;
+        }
+        if (total.isEmpty()) {
+            QCOMPARE(totalAt, -1);
+            return;
+        }
+        QVERIFY2(totalAt > prepared && prepared >= 0, qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines[totalAt].startsWith("Total à peser (A + B) : " + total),
+                 qPrintable(lines[totalAt]));
+        // At most the end of the weight's label, wrapped, between the two rows.
+        QVERIFY2(totalAt - prepared <= 2, qPrintable(lines.join(u'\n')));
+    }
+
     // The longest texts the catalogue holds still make one page, with nothing cut.
     void longestTextsFitOnOnePage_data()
     {

@@ -5,6 +5,7 @@
 #include "PdfText.h"
 #include "WindowDriving.h"
 
+#include "CastingMargins.h"
 #include "Controls.h"
 #include "PageControl.h"
 
@@ -32,6 +33,22 @@ QByteArray contentsOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The ways to the result page of sheetOnlyForACompleteResult.
+enum Path
+{
+    FirstVisitByTab,
+    FirstVisitByKeys,
+    ZeroVolume,
+    NegativeVolume,
+    ZeroDensity,
+    FailedSplit,
+    Complete,
+    BackWithZeroVolume,
+    BackWithFailedSplit,
+    BackWithZeroDensity,
+    BackWithOtherVolume
+};
 
 } // namespace
 
@@ -219,7 +236,9 @@ private slots:
         const QStringList lines = pdfLines(path);
         for (const QString &line :
              {QStringLiteral("Pièces : 2"), QStringLiteral("Pertes : 8.00 %"),
-              QStringLiteral("Résidu bol supérieur : 12.00 g"), w->LabelRecapMarges->text()})
+              QStringLiteral("Résidu bol supérieur : 12.00 g"), w->LabelRecapMarges->text(),
+              // 14.256 g with the margins and the residue of 12 g.
+              QStringLiteral("Total à peser (A + B) : 26.26 g")})
             QVERIFY2(hasLineStartingWith(lines, line), qPrintable(line + "\n---\n" + *text));
         QVERIFY(w->LabelConseil1->text().contains(QStringLiteral("12.00 g")));
     }
@@ -372,6 +391,159 @@ private slots:
         QCOMPARE(w->jobSheetReady(), offered);
         QCOMPARE(w->BitBtnImprimer->isEnabled(), offered);
         QCOMPARE(w->BitBtnExporterPdf->isEnabled(), offered);
+    }
+
+    // The sheet is offered only for a complete result (a retained volume above
+    // 0, a density above 0, a split that worked), on every way to the result
+    // page; the residue counts only with a weight to prepare. With 3 pieces,
+    // 10 % and a 15 g residue, the part of 6.60 g gives A : 28.07 g on top.
+    void sheetOnlyForACompleteResult_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("upper");   // beside the upper bowl
+        QTest::addColumn<QString>("margins"); // the line of the margins
+        QTest::addColumn<QStringList>("errors");
+
+        const QString withMargins = QStringLiteral("Avec marges (3 pièces, 10.00 %) : 21.78 g");
+        const QStringList none;
+        const QStringList division{QStringLiteral("Floating point division by zero.")};
+        QTest::newRow("first visit from the material page, by its tab")
+            << int(FirstVisitByTab) << false << "A : 0.00 g"
+            << "" << none;
+        QTest::newRow("first visit from the material page, by Ctrl+Tab")
+            << int(FirstVisitByKeys) << false << "A : 0.00 g"
+            << "" << none;
+        QTest::newRow("volume of 0 accepted") << int(ZeroVolume) << false << "A : 0.00 g"
+                                              << "" << none;
+        QTest::newRow("negative volume") << int(NegativeVolume) << false << "A : 1.93 g"
+                                         << "Avec marges (3 pièces, 10.00 %) : -21.78 g" << none;
+        QTest::newRow("density of 0") << int(ZeroDensity) << false << "A : 0.00 g"
+                                      << "" << none;
+        QTest::newRow("failed split") << int(FailedSplit) << false << "A : —"
+                                      << "Avec marges (3 pièces, 10.00 %) : 21.78 g" << division;
+        QTest::newRow("complete result")
+            << int(Complete) << true << "A : 28.07 g" << withMargins << none;
+        QTest::newRow("back after the volume went to 0")
+            << int(BackWithZeroVolume) << false << "A : 0.00 g"
+            << "" << none;
+        QTest::newRow("back after picking a material with no parts")
+            << int(BackWithFailedSplit) << false << "A : —" << withMargins << division;
+        QTest::newRow("back after picking a material of density 0")
+            << int(BackWithZeroDensity) << false << "A : 0.00 g"
+            << "" << none;
+        QTest::newRow("back after the volume changed")
+            << int(BackWithOtherVolume) << true << "A : 41.14 g"
+            << "Avec marges (3 pièces, 10.00 %) : 43.56 g" << none;
+    }
+    void sheetOnlyForACompleteResult()
+    {
+        QFETCH(int, path);
+        QFETCH(bool, offered);
+        QFETCH(QString, upper);
+        QFETCH(QString, margins);
+        QFETCH(QStringList, errors);
+
+        m_fixture->writeCatalogue({material("Résine PU 60-40", 1.10, 60, 40),
+                                   material("Sans parts", 1.10, 0, 0),
+                                   material("Sans densité", 0, 60, 40)});
+        w = m_fixture->start();
+        w->EditPieces->setText(QStringLiteral("3"));
+        w->EditPertes->setText(QStringLiteral("10"));
+        w->EditResidu->setText(QStringLiteral("15"));
+        const auto pick = [this](int entry) {
+            clickTab(w->PageControl, MaterialPage);
+            w->ComboBoxMatiere->setCurrentIndex(entry);
+            emit w->ComboBoxMatiere->activated(entry);
+        };
+        const auto knownVolume = [this](const QString &volume) {
+            carryToResult(w, KnownVolume, {volume});
+        };
+        switch (Path(path)) {
+        case FirstVisitByTab:
+            clickTab(w->PageControl, ResultPage);
+            break;
+        case FirstVisitByKeys:
+            w->ComboBoxMatiere->setFocus();
+            QTest::keyClick(w->ComboBoxMatiere, Qt::Key_Tab, Qt::ControlModifier);
+            break;
+        case ZeroVolume:
+            scripted().answerMessage(MsgButton::Yes);
+            carryToResult(w, KnownVolume, {"0"});
+            break;
+        case NegativeVolume:
+            // Typed, "-" would beep and be replaced by the next key.
+            clickTab(w->PageControl, VolumePage);
+            clickTab(w->PageControlVolume, KnownVolume);
+            w->EditVolumeConnu->setText(QStringLiteral("-6000"));
+            clickTab(w->PageControl, ResultPage);
+            break;
+        case ZeroDensity:
+            pick(2);
+            // Asked whether to correct the density: No goes on.
+            scripted().answerMessage(MsgButton::No);
+            carryToResult(w, Prism, {"10", "20", "30"});
+            break;
+        case FailedSplit:
+            pick(1);
+            carryToResult(w, Prism, {"10", "20", "30"});
+            break;
+        case Complete:
+            carryToResult(w, Prism, {"10", "20", "30"});
+            break;
+        case BackWithZeroVolume:
+            carryToResult(w, Prism, {"10", "20", "30"});
+            QVERIFY(w->jobSheetReady());
+            scripted().answerMessage(MsgButton::Yes);
+            knownVolume(QStringLiteral("0"));
+            break;
+        case BackWithFailedSplit:
+            carryToResult(w, Prism, {"10", "20", "30"});
+            QVERIFY(w->jobSheetReady());
+            pick(1);
+            clickTab(w->PageControl, ResultPage);
+            break;
+        case BackWithZeroDensity:
+            carryToResult(w, Prism, {"10", "20", "30"});
+            QVERIFY(w->jobSheetReady());
+            pick(2);
+            // Asked whether to correct the density: No goes on.
+            scripted().answerMessage(MsgButton::No);
+            clickTab(w->PageControl, ResultPage);
+            break;
+        case BackWithOtherVolume:
+            carryToResult(w, Prism, {"10", "20", "30"});
+            QVERIFY(w->jobSheetReady());
+            knownVolume(QStringLiteral("12000"));
+            break;
+        }
+        QCOMPARE(w->PageControl->activePageIndex(), int(ResultPage));
+        QCOMPARE(scripted().errors, errors);
+        QCOMPARE(w->LabelResSup->text(), upper);
+        QCOMPARE(w->LabelRecapMarges->text(), margins);
+        if (margins.isEmpty())
+            QCOMPARE(w->LabelConseil1->text(), QString::fromUtf8(ResidueToAddReminder));
+        QCOMPARE(w->jobSheetReady(), offered);
+        QCOMPARE(w->BitBtnImprimer->isEnabled(), offered);
+        QCOMPARE(w->BitBtnExporterPdf->isEnabled(), offered);
+
+        // Even asked for, a sheet is made only of the numbers the page shows.
+        const QString sheet = m_fixture->path(QStringLiteral("sheet.pdf"));
+        if (offered) {
+            scripted().answerSaveFile(sheet);
+            scripted().answerPrintPreview(m_fixture->path(QStringLiteral("preview.pdf")));
+        }
+        w->BitBtnExporterPdfClick(w->BitBtnExporterPdf);
+        w->BitBtnImprimerClick(w->BitBtnImprimer);
+        QCOMPARE(scripted().saveFiles.size(), offered ? 1 : 0);
+        QCOMPARE(scripted().printPreviews, offered ? 1 : 0);
+        QCOMPARE(QFile::exists(sheet), offered);
+        if (offered) {
+            const QString flat = oneLine(pdfText(sheet).value_or(QString()));
+            for (const QString &shown : {w->LabelResSup->text(), w->LabelResInf->text(),
+                                         valueOf(w->LabelRecapVol), valueOf(w->LabelRecapPoids)})
+                QVERIFY2(flat.contains(shown), qPrintable(shown + "\n---\n" + flat));
+        }
     }
 
     // Sides whose volume overflowed left the volume label as it was: the sheet

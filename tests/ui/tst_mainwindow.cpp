@@ -160,6 +160,7 @@ private slots:
     void enterAndEscape_data();
     void enterAndEscape();
     void labelsArePlainText();
+    void titleWholeOverThePicture();
 };
 
 // Every control and dialog of the window, as the window builds it (created,
@@ -812,3 +813,28 @@ void TestMainWindow::labelsArePlainText()
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"
+
+// The title "Calculs des parts A et B" in the stand-in face reaches down over the
+// top of the cups picture: it is drawn above it, whole, as the box draws it with
+// no picture under it. The picture keeps its place, its size and its drawing.
+void TestMainWindow::titleWholeOverThePicture()
+{
+    TMainForm *w = startWindow();
+    w->PageControl->setActivePageIndex(2);
+    QTRY_VERIFY(w->Image1->isVisible());
+    QCOMPARE(w->Image1->geometry(), QRect(128, 16, 234, 169));
+
+    auto *title = w->GroupBoxCalculs->findChild<QWidget *>(QStringLiteral("TitleAbove"));
+    QVERIFY(title);
+    QVERIFY(title->isVisible());
+    QVERIFY2(title->geometry().intersects(w->Image1->geometry()),
+             "the title does not reach the picture: nothing is tested");
+    QVERIFY(title->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    const QRect area = title->geometry();
+    QImage bare(area.size(), QImage::Format_ARGB32_Premultiplied);
+    bare.fill(Qt::transparent);
+    w->GroupBoxCalculs->render(&bare, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+    const QImage shown = w->GroupBoxCalculs->grab(area).toImage().convertToFormat(bare.format());
+    QCOMPARE(shown, bare);
+}

@@ -9,6 +9,7 @@
 #include "HandlerGuard.h"
 #include "ImmutableFlag.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cstring>
@@ -910,6 +913,74 @@ private slots:
             QVERIFY(Catalogue.CatalogueModifie);
             checkMode(w, true);
         }
+    }
+
+    // The drop-down's list shows every name whole: as wide as the longest one,
+    // within the screen, each name's tooltip its full name. The closed
+    // drop-down keeps its size and has no tooltip.
+    void listShowsNamesWhole_data()
+    {
+        QTest::addColumn<QString>("longest");
+        QTest::addColumn<bool>("widerThanTheScreen");
+        QTest::newRow("a long name")
+            << QStringLiteral("PU rigide de coulée sous vide, teinte ivoire type ABS") << false;
+        QTest::newRow("a name wider than the screen")
+            << QString(QStringLiteral("Élastomère ")).repeated(23).left(255) << true;
+    }
+    void listShowsNamesWhole()
+    {
+        QFETCH(QString, longest);
+        QFETCH(bool, widerThanTheScreen);
+        start(materialsNamed({QStringLiteral("PU"), longest, QStringLiteral("Silicone 40")}));
+        QComboBox *combo = w->ComboBoxMatiere;
+        const QRect closed = combo->geometry();
+        QCOMPARE(closed, QRect(32, 24, 145, 27));
+        QVERIFY(combo->toolTip().isEmpty());
+
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        QWidget *popup = list->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QRect screen = combo->screen()->availableGeometry();
+        QVERIFY2(screen.contains(popup->geometry()), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                                    .arg(popup->x())
+                                                                    .arg(popup->y())
+                                                                    .arg(popup->width())
+                                                                    .arg(popup->height())));
+        QVERIFY(popup->width() >= combo->width());
+        const int longestWidth = list->fontMetrics().horizontalAdvance(longest);
+        if (widerThanTheScreen) {
+            QCOMPARE(popup->width(), screen.width());
+        } else {
+            QVERIFY(popup->width() < screen.width());
+            for (int row = 0; row < combo->count(); ++row) {
+                const QModelIndex index = list->model()->index(row, combo->modelColumn());
+                QVERIFY2(list->visualRect(index).width() >= list->sizeHintForIndex(index).width(),
+                         qPrintable(combo->itemText(row)));
+            }
+            QVERIFY(list->viewport()->width() > longestWidth);
+        }
+        QCOMPARE(combo->geometry(), closed);
+
+        // The full name of the item under the mouse, whatever the list's width.
+        for (int row = 0; row < combo->count(); ++row) {
+            const QRect item = list->visualRect(list->model()->index(row, combo->modelColumn()));
+            QHelpEvent help(QEvent::ToolTip, item.center(),
+                            list->viewport()->mapToGlobal(item.center()));
+            QApplication::sendEvent(list->viewport(), &help);
+            QTRY_COMPARE(QToolTip::text(), combo->itemText(row));
+        }
+        combo->hidePopup();
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(combo->geometry(), closed);
+
+        // The closed drop-down shows none.
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QHelpEvent help(QEvent::ToolTip, combo->rect().center(),
+                        combo->mapToGlobal(combo->rect().center()));
+        QApplication::sendEvent(combo, &help);
+        QVERIFY(!QToolTip::isVisible());
     }
 };
 

@@ -17,11 +17,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -137,6 +140,7 @@ private slots:
     void inputDialogAnswers();
     void defaultSuffix_data();
     void defaultSuffix();
+    void printPreviewFromTheKeyboard();
 
     // --- controls
     void spinnerBounds_data();
@@ -417,6 +421,72 @@ void TestPlatform::errorBoxIsPlainText()
     QCOMPARE(box->text(), QStringLiteral("<b>42."));
     QCOMPARE(box->buttons().size(), 1);
     QCOMPARE(box->standardButton(box->buttons().first()), QMessageBox::Ok);
+}
+
+// The print preview, keys only: Tab goes round every button of the toolbar,
+// and Ctrl+P is the toolbar's "Print".
+void TestPlatform::printPreviewFromTheKeyboard()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    auto dialog = makePrintPreview(printer);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QApplication::setActiveWindow(dialog.get());
+    QTRY_VERIFY(dialog->isActiveWindow());
+
+    QList<QAction *> printKeys;
+    QWidget *printButton = nullptr;
+    QSet<QToolButton *> buttons;
+    for (QToolBar *toolbar : dialog->findChildren<QToolBar *>()) {
+        for (QAction *action : toolbar->actions()) {
+            auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(action));
+            if (action->shortcut() == QKeySequence(QKeySequence::Print)) {
+                printKeys.append(action);
+                printButton = button;
+            }
+            if (button && button->isVisible())
+                buttons.insert(button);
+        }
+    }
+    // The toolbar has room for all its buttons: none waits behind its "»".
+    for (QToolBar *toolbar : dialog->findChildren<QToolBar *>())
+        for (QAction *action : toolbar->actions())
+            if (QWidget *widget = toolbar->widgetForAction(action))
+                QVERIFY2(widget->isVisible(), qPrintable(action->text()));
+    QCOMPARE(buttons.size(), 15);
+    QCOMPARE(printKeys.size(), 1);
+    QAction *print = printKeys.first();
+    QCOMPARE(print->text(), QStringLiteral("Print"));
+    QVERIFY(buttons.contains(static_cast<QToolButton *>(printButton)));
+
+    // Tab, from wherever the focus starts, reaches each button that works
+    // (one page has no next page) once round.
+    QSet<QToolButton *> working;
+    for (QToolButton *button : buttons)
+        if (button->isEnabled())
+            working.insert(button);
+    QVERIFY(working.size() >= 10);
+    QSet<QToolButton *> reached;
+    for (int i = 0; i < 60 && reached.size() < working.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto *button = qobject_cast<QToolButton *>(QApplication::focusWidget()))
+            reached.insert(button);
+    }
+    QCOMPARE(reached, working);
+
+    // What "Print" does opens the system's print dialog, modal: the test takes
+    // Qt's own handler away and counts the presses instead.
+    QObject::disconnect(print, nullptr, dialog.get(), nullptr);
+    QSignalSpy pressed(print, &QAction::triggered);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(pressed.size(), 1);
+    // Space presses the button that Tab reached.
+    for (int i = 0; i < 60 && QApplication::focusWidget() != printButton; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), printButton);
+    QTest::keyClick(printButton, Qt::Key_Space);
+    QCOMPARE(pressed.size(), 2);
 }
 
 // --- message dialog -----------------------------------------------------------
@@ -828,9 +898,12 @@ void TestPlatform::standInFaces_data()
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QString>("drawn");
 
-    const QStringList debian = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"),
-                                QStringLiteral("Liberation Sans"), QStringLiteral("URW Bookman"),
-                                QStringLiteral("Z003"), QStringLiteral("Blankenburg_UNZ1A")};
+    const QStringList debian = {QStringLiteral("DejaVu Sans"),
+                                QStringLiteral("DejaVu Serif"),
+                                QStringLiteral("Liberation Sans"),
+                                QStringLiteral("URW Bookman"),
+                                QStringLiteral("Z003"),
+                                QStringLiteral("Blankenburg_UNZ1A")};
     QTest::newRow("installed face kept")
         << "Arial" << QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("arial")}
         << "Arial";

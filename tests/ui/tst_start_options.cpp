@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,8 +60,24 @@ private slots:
             << A::Run << true << QStringList{};
         QTest::newRow("-reverse is Qt's, not a bundle holding -v")
             << QStringList{exe, "-reverse"} << false << A::Run << false << QStringList{};
-        QTest::newRow("unknown option passed over before the application")
-            << QStringList{exe, "--nope"} << false << A::Run << false << QStringList{};
+        QTest::newRow("unknown option refused before the application")
+            << QStringList{exe, "--nope"} << false << A::Refuse << false
+            << QStringList{"ovarel: ", "Unknown option 'nope'.", "ovarel --help"};
+        QTest::newRow("unknown option among Qt's before the application")
+            << QStringList{exe, "-platform", "offscreen", "-bogus"} << false << A::Refuse << false
+            << QStringList{"ovarel: ", "Unknown option 'bogus'.", "ovarel --help"};
+        QTest::newRow("Qt's options with values, before the application")
+            << QStringList{exe,         "-style=fusion", "-qwindowtitle", "Atelier",
+                           "--atelier", "-geometry",     "800x600",       "-display",
+                           ":1",        "-name",         "ovarel",        "-session",
+                           "s1",        "-plugin",       "evdevtablet"}
+            << false << A::Run << true << QStringList{};
+        QTest::newRow("Qt's flags, before the application")
+            << QStringList{exe, "-widgetcount", "-nograb", "-testability"} << false << A::Run
+            << false << QStringList{};
+        QTest::newRow("Qt's options are not the program's once taken out")
+            << QStringList{exe, "-display", ":1"} << true << A::Refuse << false
+            << QStringList{"Unknown option 'display'."};
         QTest::newRow("unknown option refused afterwards")
             << QStringList{exe, "--nope", "--atelier"} << true << A::Refuse << true
             << QStringList{"ovarel: ", "Unknown option 'nope'.", "ovarel --help"};
@@ -97,6 +114,51 @@ private slots:
                 qPrintable(QStringLiteral("«%1» not in order in:\n%2").arg(part, options.text)));
             from = at + part.size();
         }
+    }
+
+    // The program itself: an unknown option is refused with the same message
+    // and status with a display or without one (where starting Qt would abort).
+    void theProgramRefusesAnUnknownOption_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+
+        const QString refused = QStringLiteral("ovarel: Unknown option 'bogus'.\n"
+                                               "Essayez « ovarel --help » pour la liste des "
+                                               "options.\n");
+        QTest::newRow("no display") << QStringList{"--bogus"} << 1 << "" << refused;
+        QTest::newRow("a display")
+            << QStringList{"-platform", "offscreen", "--bogus"} << 1 << "" << refused;
+        QTest::newRow("after Qt's options, no display")
+            << QStringList{"-style", "fusion", "-reverse", "-bogus"} << 1 << "" << refused;
+        QTest::newRow("help, no display") << QStringList{"--help"} << 0 << "--atelier"
+                                          << "";
+    }
+    void theProgramRefusesAnUnknownOption()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(OVAREL_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(program.exitCode() == status, qPrintable(errors));
+        QVERIFY2(printed.contains(out), qPrintable(printed));
+        if (err.isEmpty())
+            QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        else
+            QCOMPARE(errors, err);
     }
 
     void findsTheStarterBesideTheProgram_data()

@@ -5,12 +5,16 @@
 #include "CatalogueFile.h"
 #include "NumberText.h"
 #include "Utf8Path.h"
+#include "WorkshopFolder.h"
 
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,6 +34,14 @@ constexpr std::size_t MaxCsvBytes = 16 * 1024 * 1024;
 #define STATE_FOLDER_VARIABLES "XDG_STATE_HOME, HOME"
 #endif
 
+// The workshop's catalogue of --atelier, as the user knows the place
+// (WorkshopFolder.h's userWorkshopFolder).
+#ifdef _WIN32
+#define WORKSHOP_CATALOGUE_TEXT "Documents\\Ovarel\\matiere.ref"
+#else
+#define WORKSHOP_CATALOGUE_TEXT "~/Ovarel/matiere.ref"
+#endif
+
 constexpr const char *GeneralHelp =
     "Usage : ovarel-catalogue COMMANDE [OPTIONS]\n"
     "\n"
@@ -38,19 +50,22 @@ constexpr const char *GeneralHelp =
     "le remplir depuis un tableur.\n"
     "\n"
     "Commandes :\n"
-    "  export [--separateur SEP] [CATALOGUE]       écrit le catalogue en CSV sur la sortie\n"
-    "                                              standard\n"
-    "  import [--dry-run] [--vider] FICHIER.csv [CATALOGUE]\n"
-    "                                              remplace le catalogue par le contenu d'un CSV\n"
-    "  list [CATALOGUE]                            affiche les matières en tableau\n"
+    "  export [--atelier] [--separateur SEP] [CATALOGUE]\n"
+    "      écrit le catalogue en CSV sur la sortie standard\n"
+    "  import [--atelier] [--dry-run] [--vider] FICHIER.csv [CATALOGUE]\n"
+    "      remplace le catalogue par le contenu d'un CSV\n"
+    "  list [--atelier] [CATALOGUE]\n"
+    "      affiche les matières en tableau\n"
     "\n"
-    "Sans CATALOGUE, c'est matiere.ref dans le dossier courant.\n"
+    "Sans CATALOGUE, c'est matiere.ref dans le dossier courant. Avec --atelier,\n"
+    "c'est celui de l'atelier, " WORKSHOP_CATALOGUE_TEXT ", où le programme travaille\n"
+    "quand il est lancé depuis le menu ; la commande ne crée jamais ce dossier.\n"
     "« ovarel-catalogue COMMANDE --help » détaille chaque commande.\n"
     "\n"
     "Code de sortie : 0 réussite, 1 entrée incorrecte, 2 erreur de fichier.\n";
 
 constexpr const char *ExportHelp =
-    "Usage : ovarel-catalogue export [--separateur SEP] [CATALOGUE]\n"
+    "Usage : ovarel-catalogue export [--atelier] [--separateur SEP] [CATALOGUE]\n"
     "\n"
     "Écrit le catalogue en CSV sur la sortie standard : texte UTF-8, une ligne\n"
     "d'en-tête, champs entre guillemets selon la RFC 4180. Colonnes :\n"
@@ -60,6 +75,7 @@ constexpr const char *ExportHelp =
     "la même valeur.\n"
     "\n"
     "Options :\n"
+    "  --atelier         le catalogue de l'atelier, " WORKSHOP_CATALOGUE_TEXT "\n"
     "  --separateur ','  forme par défaut : virgules, point décimal, fins de ligne LF\n"
     "  --separateur ';'  forme des tableurs français : points-virgules, virgule\n"
     "                    décimale, marque d'ordre des octets UTF-8, fins de ligne CRLF\n"
@@ -75,7 +91,7 @@ constexpr const char *ExportHelp =
     "Exemple : ovarel-catalogue export > matieres.csv\n";
 
 constexpr const char *ImportHelp =
-    "Usage : ovarel-catalogue import [--dry-run] [--vider] FICHIER.csv [CATALOGUE]\n"
+    "Usage : ovarel-catalogue import [--atelier] [--dry-run] [--vider] FICHIER.csv [CATALOGUE]\n"
     "\n"
     "Remplace tout le catalogue par les matières d'un CSV écrit par export ou par\n"
     "un tableur (UTF-8, séparateur « , » et point décimal, ou « ; » et virgule\n"
@@ -94,18 +110,21 @@ constexpr const char *ImportHelp =
     "d'échec, l'ancien fichier reste tel qu'il était.\n"
     "\n"
     "Options :\n"
+    "  --atelier  le catalogue de l'atelier, " WORKSHOP_CATALOGUE_TEXT " ; FICHIER.csv\n"
+    "             reste lu dans le dossier courant\n"
     "  --dry-run  vérifie seulement, n'écrit rien\n"
     "  --vider    accepte un CSV sans matière : le catalogue est vidé\n"
     "  --help     affiche cette aide\n";
 
 constexpr const char *ListHelp =
-    "Usage : ovarel-catalogue list [CATALOGUE]\n"
+    "Usage : ovarel-catalogue list [--atelier] [CATALOGUE]\n"
     "\n"
     "Affiche les matières en tableau : référence, densité (kg/dm3, deux\n"
     "décimales comme dans la fenêtre), rapport A:B en poids, bol du haut.\n"
     "\n"
     "Options :\n"
-    "  --help  affiche cette aide\n";
+    "  --atelier  le catalogue de l'atelier, " WORKSHOP_CATALOGUE_TEXT "\n"
+    "  --help     affiche cette aide\n";
 
 std::string frenchFileError(const FileError &e)
 {
@@ -181,6 +200,7 @@ struct Arguments
     bool help = false;
     bool dryRun = false;
     bool allowEmpty = false; // --vider
+    bool workshop = false;   // --atelier
     std::optional<std::string> separator;
     std::vector<std::string> positional;
 };
@@ -197,6 +217,12 @@ struct Accepted
     bool importOptions = false; // --dry-run and --vider
 };
 
+// A file fault found before any file is read or written; the message is told as is.
+struct FileFailure
+{
+    std::string message;
+};
+
 Arguments parseArguments(std::span<const std::string> args, Accepted accepted)
 {
     Arguments parsed;
@@ -209,6 +235,8 @@ Arguments parseArguments(std::span<const std::string> args, Accepted accepted)
             optionsEnded = true;
         } else if (a == "--help" || a == "-h") {
             parsed.help = true;
+        } else if (a == "--atelier") {
+            parsed.workshop = true;
         } else if (accepted.importOptions && a == "--dry-run") {
             parsed.dryRun = true;
         } else if (accepted.importOptions && a == "--vider") {
@@ -226,9 +254,29 @@ Arguments parseArguments(std::span<const std::string> args, Accepted accepted)
     return parsed;
 }
 
+// The catalogue a subcommand works on: the one named at `index`, the
+// workshop's with --atelier (whose folder is never created here), or
+// matiere.ref in the working folder.
 std::string catalogueArgument(const Arguments &a, std::size_t index)
 {
-    return a.positional.size() > index ? a.positional[index] : CatalogueFileName;
+    if (!a.workshop)
+        return a.positional.size() > index ? a.positional[index] : CatalogueFileName;
+    if (a.positional.size() > index)
+        throw UsageError{"--atelier désigne déjà le catalogue : pas de CATALOGUE avec lui"};
+    const fs::path folder = userWorkshopFolder();
+    if (std::string problem = workshopFolderProblem(folder); !problem.empty())
+        throw FileFailure{std::move(problem)};
+    return utf8Of(folder / CatalogueFileName);
+}
+
+// Where a relative path was looked for, told after the reason of a failure.
+std::string whereLooked(const std::string &path)
+{
+    if (pathFromUtf8(path).is_absolute())
+        return "";
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec);
+    return ec ? "" : " dans le dossier " + shown(utf8Of(folder));
 }
 
 // Reads the whole catalogue, or says on `err` why it cannot.
@@ -242,15 +290,33 @@ std::optional<std::vector<TMatiere>> readCatalogue(const std::string &path, std:
         std::error_code ec;
         const std::string what = notAFile(path);
         const bool exists = std::filesystem::exists(pathFromUtf8(path), ec);
+        // Where it was looked for matters only for a file that is not there.
         err << Program << " : impossible d'ouvrir " << shown(path) << " : "
             << (!what.empty() ? what
                 : exists      ? "accès refusé"
-                              : "fichier introuvable")
+                              : "fichier introuvable" + whereLooked(path))
             << "\n";
     } catch (const FileError &e) {
-        err << Program << " : lecture de " << shown(path) << " : " << frenchFileError(e) << "\n";
+        err << Program << " : lecture de " << shown(path) << " : " << frenchFileError(e)
+            << whereLooked(path) << "\n";
     }
     return std::nullopt;
+}
+
+// After the working folder's catalogue was not found: names the workshop's, when
+// there is one, which --atelier reads.
+void tellWorkshopCatalogue(const Arguments &a, std::size_t index, std::ostream &err)
+{
+    if (a.workshop || a.positional.size() > index)
+        return;
+    std::error_code ec;
+    if (std::filesystem::exists(CatalogueFileName, ec))
+        return;
+    const fs::path folder = userWorkshopFolder();
+    if (folder.empty() || !fs::is_regular_file(folder / CatalogueFileName, ec))
+        return;
+    err << Program << " : le catalogue de l'atelier est "
+        << shown(utf8Of(folder / CatalogueFileName)) << " : --atelier le lit\n";
 }
 
 int writeOut(std::ostream &out, std::ostream &err, const std::string &text)
@@ -281,8 +347,10 @@ int runExport(std::span<const std::string> args, std::ostream &out, std::ostream
 
     const std::string path = catalogueArgument(a, 0);
     const auto records = readCatalogue(path, err);
-    if (!records)
+    if (!records) {
+        tellWorkshopCatalogue(a, 0, err);
         return CommandFileFailed;
+    }
     const CsvExport csv = exportCatalogueCsv(*records, form);
     if (const int status = writeOut(out, err, csv.text); status != CommandSucceeded)
         return status;
@@ -442,8 +510,10 @@ int runList(std::span<const std::string> args, std::ostream &out, std::ostream &
         throw UsageError{"list prend au plus un CATALOGUE"};
     const std::string path = catalogueArgument(a, 0);
     const auto records = readCatalogue(path, err);
-    if (!records)
+    if (!records) {
+        tellWorkshopCatalogue(a, 0, err);
         return CommandFileFailed;
+    }
     if (records->empty())
         return writeOut(out, err, "Aucune matière dans " + shown(path) + ".\n");
 
@@ -489,8 +559,12 @@ int runCatalogueCommand(const std::vector<std::string> &args, std::ostream &out,
             err << GeneralHelp;
             return CommandBadInput;
         }
-        const std::string &command = args[0];
-        const std::span<const std::string> rest(args.begin() + 1, args.end());
+        // --atelier may come before the command too.
+        std::vector<std::string> ordered = args;
+        if (ordered.size() > 1 && ordered[0] == "--atelier")
+            std::swap(ordered[0], ordered[1]);
+        const std::string &command = ordered[0];
+        const std::span<const std::string> rest(ordered.begin() + 1, ordered.end());
         if (command == "--help" || command == "-h" || command == "help")
             return writeOut(out, err, GeneralHelp);
         if (command == "export")
@@ -504,6 +578,9 @@ int runCatalogueCommand(const std::vector<std::string> &args, std::ostream &out,
     } catch (const UsageError &e) {
         err << Program << " : " << e.message << "\n";
         return CommandBadInput;
+    } catch (const FileFailure &e) {
+        err << Program << " : " << e.message << "\n";
+        return CommandFileFailed;
     } catch (const std::exception &e) {
         // A file fault the steps above did not name (the system's own message).
         err << Program << " : " << e.what() << "\n";

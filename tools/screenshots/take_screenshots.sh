@@ -26,8 +26,12 @@ export XDG_CONFIG_HOME="$work/config"
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 
-shot() { # name window-id
-  import -window "$2" "$out/$1.png"
+shot() { # name window-id ("root": the whole screen, cut to the main window and what opens over it)
+  if [ "$2" = root ]; then
+    import -window root -crop 792x566+"$X"+"$Y" +repage "$out/$1.png"
+  else
+    import -window "$2" "$out/$1.png"
+  fi
 }
 window() { xdotool search --sync --name "$1" | head -1; }
 
@@ -41,6 +45,9 @@ click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.5; }
 typein() { xdotool mousemove $((X + $1)) $((Y + $2)) click --repeat 3 1; xdotool key ctrl+a; xdotool type "$3"; }
 
 shot material "$main"
+click 169 67                         # the drop-down's arrow: its list, as wide as the longest name
+shot material-list root
+xdotool key Escape; sleep 0.5
 click 100 16                         # "1. Calcul du Volume"
 shot volume-connu "$main"
 click 40 52                          # "Prisme"
@@ -51,10 +58,14 @@ click 130 52                         # "Cylindre"
 typein 106 189 60; typein 570 389 90
 xdotool mousemove 0 0; sleep 1
 shot volume-cylindre "$main"
+# A refused key: the field flashes for 200 ms, taken at once.
+xdotool mousemove $((X + 106)) $((Y + 189)) click 1; xdotool key End; xdotool type x
+shot refused-key "$main"
+sleep 0.5; typein 106 189 60
 click 40 52                          # back to "Prisme", whose volume is carried on
 click 490 16                         # "3. Résultat"
-# The casting margins: 2 pieces, 8 % of losses, 12 g of residue in the upper bowl.
-typein 86 509 2; typein 198 509 8; typein 174 533 12; xdotool key Tab
+# The casting margins: 3 pieces, 10 % of losses, 15 g of residue in the upper bowl.
+typein 86 509 3; typein 198 509 10; typein 174 533 15; xdotool key Tab
 xdotool mousemove 0 0; sleep 0.5
 shot result "$main"
 click 654 542                        # the PDF export: the save dialog offers its own name

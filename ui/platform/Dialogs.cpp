@@ -2,6 +2,7 @@
 
 #include "MessageDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -15,7 +16,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -242,6 +246,33 @@ std::unique_ptr<QInputDialog> makeInputDialog(const QString &title, const QStrin
     return dialog;
 }
 
+std::unique_ptr<QPrintPreviewDialog> makePrintPreview(QPrinter &printer, QWidget *parent)
+{
+    auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
+    // Qt's toolbar buttons take no focus (nor does the button that shows the
+    // ones the toolbar has no room for), and its "Print" has no key.
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QToolBar *toolbar : dialog->findChildren<QToolBar *>()) {
+        for (QToolButton *button : toolbar->findChildren<QToolButton *>())
+            button->setFocusPolicy(Qt::TabFocus);
+        for (QAction *action : toolbar->actions()) {
+            if (action->text() == print) {
+                action->setShortcut(QKeySequence::Print);
+                action->setShortcutContext(Qt::WindowShortcut);
+            }
+        }
+    }
+    // Qt opens it at two thirds of the screen, where the toolbar's last buttons,
+    // "Print" among them, may have no room: as wide as its toolbar, screen allowing.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size();
+        const QSize hint = dialog->sizeHint();
+        dialog->resize(std::min(room.width(), std::max(hint.width(), room.width() * 2 / 3)),
+                       std::min(room.height(), std::max(hint.height(), room.height() * 2 / 3)));
+    }
+    return dialog;
+}
+
 QString inputDialogAnswer(const QInputDialog &dialog, int result, const QString &original)
 {
     return result == QDialog::Accepted ? dialog.textValue() : original;
@@ -322,10 +353,10 @@ std::optional<QString> QtDialogs::saveFileName(const QString &filter, const QStr
 void QtDialogs::printPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
 {
     WorkingFolderKept folder;
-    QPrintPreviewDialog dialog(&printer, dialogParent());
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+    const auto dialog = makePrintPreview(printer, dialogParent());
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                      [&paint](QPrinter *target) { paint(*target); });
-    dialog.exec();
+    dialog->exec();
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)

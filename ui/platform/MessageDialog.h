@@ -12,6 +12,8 @@
 class QInputDialog;
 class QLabel;
 class QMessageBox;
+class QPrintPreviewDialog;
+class QPrinter;
 class QPushButton;
 
 // The message dialog: caption and icon by kind, the asked buttons in the order
@@ -62,6 +64,11 @@ std::unique_ptr<QMessageBox> makeErrorBox(const QString &message, QWidget *paren
 // The one-line input dialog with its prompt shown as plain text.
 std::unique_ptr<QInputDialog> makeInputDialog(const QString &title, const QString &prompt,
                                               const QString &text, QWidget *parent = nullptr);
+
+// The print preview of `printer`, worked from the keyboard: Ctrl+P (the
+// platform's print key) prints as the toolbar's "Print" does, and Tab reaches
+// every button of the toolbar, which Space then presses.
+std::unique_ptr<QPrintPreviewDialog> makePrintPreview(QPrinter &printer, QWidget *parent = nullptr);
 
 // What the input dialog gives back once closed with `result`.
 QString inputDialogAnswer(const QInputDialog &dialog, int result, const QString &original);
