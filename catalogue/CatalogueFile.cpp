@@ -208,6 +208,7 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
             throw FileError(FileErrorCode::AccessDenied);
         OpenOptions probe;
         probe.access = Access::Write;
+        probe.heldWait = options.heldWait;
         Opened opened = openFile(target, probe);
         if (!opened)
             throw *opened.error;
@@ -263,7 +264,7 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
     syncFile(temp.file());
     const FileStamp stamp = stampOfWritten(temp.file(), data, size);
 
-    if (const std::optional<FileError> error = replaceFile(temp.path(), target)) {
+    if (const std::optional<FileError> error = replaceFile(temp.path(), target, options.heldWait)) {
         // A sticky folder lets nobody but the owner replace a file, yet the file
         // itself may be open to all: it is then written in place, as it always could be.
         if (exists && refusedAccess(*error)) {

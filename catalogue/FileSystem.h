@@ -9,6 +9,7 @@
 
 #include "FileError.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -93,6 +94,9 @@ struct OpenOptions
     bool privateFile = false; // a file made new: the user's alone, not 0666 less the umask
     bool followLink = true;   // false: a link in the name's place is not opened
     bool wait = false;        // true: a FIFO waits for its other end, as a plain open does
+    // On Windows, an open refused because another program holds the file
+    // without sharing it is tried again for up to this long; POSIX never refuses so.
+    std::chrono::milliseconds heldWait{0};
 };
 
 // An open that may fail in a way the caller acts on.
@@ -145,9 +149,12 @@ void keepOwnerAndMode(const FileHandle &from, const FileHandle &to);
 void syncFolder(const std::filesystem::path &folder);
 
 // Gives the file `from` the name `to` in its place, replacing what bore it.
-// Returns the failure, or nothing.
+// Returns the failure, or nothing. On Windows a replace refused because another
+// program holds `to` open for a moment (an antivirus, an indexer, a reader) is
+// tried again for up to `heldWait`; POSIX never refuses it so.
 std::optional<FileError> replaceFile(const std::filesystem::path &from,
-                                     const std::filesystem::path &to);
+                                     const std::filesystem::path &to,
+                                     std::chrono::milliseconds heldWait);
 
 // Gives the file `from` the name `to` as well, never replacing what bears it:
 // false when something does. Throws any other failure.

@@ -198,7 +198,7 @@ void syncFolder(const std::filesystem::path &folder)
 }
 
 std::optional<FileError> replaceFile(const std::filesystem::path &from,
-                                     const std::filesystem::path &to)
+                                     const std::filesystem::path &to, std::chrono::milliseconds)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return lastError();

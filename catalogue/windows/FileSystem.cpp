@@ -33,10 +33,9 @@ constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 // reading or writing its content, as Windows' locks otherwise would.
 constexpr ULONGLONG LockOffset = ULONGLONG{1} << 62;
 
-// A replace refused because another program holds the file for a moment (an
-// antivirus, an indexer, a reader) is tried again for this long.
-constexpr auto ReplaceRetryTime = std::chrono::seconds(5);
-constexpr auto ReplaceRetryStep = std::chrono::milliseconds(50);
+// An open or a replace refused because another program holds the file is
+// tried again this often.
+constexpr auto HeldRetryStep = std::chrono::milliseconds(50);
 
 // ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers do not name.
 constexpr DWORD DiskQuotaExceeded = 1295;
@@ -151,7 +150,13 @@ Opened openFile(const std::filesystem::path &path, const OpenOptions &options)
         FILE_ATTRIBUTE_NORMAL | (options.followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
 
     Opened opened;
-    const HANDLE handle = openHandle(path, access, disposition, flags);
+    const auto deadline = std::chrono::steady_clock::now() + options.heldWait;
+    HANDLE handle = openHandle(path, access, disposition, flags);
+    while (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(HeldRetryStep);
+        handle = openHandle(path, access, disposition, flags);
+    }
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         opened.nameTaken = options.creation == Creation::NewOnly &&
@@ -291,9 +296,10 @@ void syncFolder(const std::filesystem::path &)
 }
 
 std::optional<FileError> replaceFile(const std::filesystem::path &from,
-                                     const std::filesystem::path &to)
+                                     const std::filesystem::path &to,
+                                     std::chrono::milliseconds heldWait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + ReplaceRetryTime;
+    const auto deadline = std::chrono::steady_clock::now() + heldWait;
     for (;;) {
         if (::MoveFileExW(from.c_str(), to.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -305,7 +311,7 @@ std::optional<FileError> replaceFile(const std::filesystem::path &from,
                           error == ERROR_ACCESS_DENIED;
         if (!held || std::chrono::steady_clock::now() >= deadline)
             return fromWindows(error);
-        std::this_thread::sleep_for(ReplaceRetryStep);
+        std::this_thread::sleep_for(HeldRetryStep);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -355,28 +356,96 @@ TEST_F(SaveSafety, LockHeldByAnotherProgramIsWaitedForThenReported)
 
 #ifdef _WIN32
 // A program that holds the catalogue open without letting it be deleted (an
-// antivirus, an indexer) refuses its replacement for a moment: the save tries
-// again, and replaces it once it is free.
+// antivirus, an indexer) refuses its replacement for a moment, and one that
+// does not let it be written refuses its open too: the save tries again, and
+// replaces the file once it is free.
 TEST_F(SaveSafety, FileHeldForAMomentIsReplacedOnceFreed)
 {
-    writeCatalogueFile(small, file);
-    const HANDLE held =
-        ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    std::thread releasing([held] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::CloseHandle(held);
-    });
-    const auto start = std::chrono::steady_clock::now();
-    writeCatalogueFile(big, file);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    releasing.join();
-    EXPECT_TRUE(readBytes(file) == bytesOf(big));
-    EXPECT_EQ(tempFilesIn(folder.path()), 0);
-    // The replace was refused while the file was held, not done through it.
-    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    for (const DWORD sharing :
+         {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, DWORD{FILE_SHARE_READ}}) {
+        SCOPED_TRACE(sharing);
+        writeCatalogueFile(small, file);
+        const HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::thread releasing([held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::CloseHandle(held);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        writeCatalogueFile(big, file);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        releasing.join();
+        EXPECT_TRUE(readBytes(file) == bytesOf(big));
+        EXPECT_EQ(tempFilesIn(folder.path()), 0);
+        // The save was refused while the file was held, not done through it.
+        EXPECT_GE(waited, std::chrono::milliseconds(250));
+    }
 }
+
+// Held past the save's patience, the file is waited for no longer. A holder
+// that lets others write gets the file written in place, as when a replace is
+// refused (its own handle then reads the new bytes); one that does not lets
+// the save open nothing, which fails with "I/O error 32" and leaves the old
+// file whole. No temporary file is left.
+struct HeldCase
+{
+    const char *name;
+    DWORD sharing;       // what the holder lets others do
+    bool writtenInPlace; // false: the save fails
+};
+
+void PrintTo(const HeldCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FileHeldTooLong : public SaveSafety, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+TEST_P(FileHeldTooLong, EndsTheWaitAndKeepsTheFileWhole)
+{
+    writeCatalogueFile(small, file);
+    const HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, GetParam().sharing, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    SaveOptions options;
+    options.heldWait = std::chrono::milliseconds(300);
+    options.backupFolder = folder / "copies";
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<FileError> error;
+    try {
+        writeCatalogueFile(big, file, options);
+    } catch (const FileError &e) {
+        error = e;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    std::string seen(bytesOf(big).size() + 1, '\0');
+    DWORD got = 0;
+    ASSERT_TRUE(::ReadFile(held, seen.data(), static_cast<DWORD>(seen.size()), &got, nullptr));
+    seen.resize(got);
+    ::CloseHandle(held);
+
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(4)) << "the default wait was taken";
+    if (GetParam().writtenInPlace) {
+        EXPECT_FALSE(error) << error->what();
+        EXPECT_TRUE(seen == bytesOf(big));
+    } else {
+        ASSERT_TRUE(error);
+        EXPECT_STREQ(error->what(), "I/O error 32");
+        EXPECT_TRUE(seen == bytesOf(small));
+    }
+    EXPECT_TRUE(readBytes(file) == seen);
+    EXPECT_EQ(tempFilesIn(folder.path()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, FileHeldTooLong,
+                         ::testing::Values(HeldCase{"ReaderLettingOthersWrite",
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+                                           HeldCase{"ReaderAlone", FILE_SHARE_READ, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 #endif
 
 // --- Another program's change ------------------------------------------------
