@@ -183,7 +183,9 @@ TEST_F(SaveSafety, KilledSavesLeaveAWholeFileAndNoClutter)
 #else
     constexpr int Rounds = 200;
 #endif
-    for (int round = 0; round < Rounds; ++round) {
+    // On a busy machine kills may miss every save for a while: more rounds
+    // then, until one hits.
+    for (int round = 0; round < Rounds || (leftBehind == 0 && round < 3 * Rounds); ++round) {
         // The kill's moment is counted from the child's first complete save, so
         // that a slow start on a busy machine does not leave every save untouched.
         const fs::path started = folder / ("started-" + std::to_string(round));
