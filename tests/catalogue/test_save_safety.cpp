@@ -515,6 +515,17 @@ INSTANTIATE_TEST_SUITE_P(
                                      writeBytes(f, bytes);
                                  },
                                  true},
+                      // As two saves in one 2 s step of FAT leave it: the same size and
+                      // time. Only the content tells.
+                      ChangeCase{"OneByteChangedTimeKept",
+                                 [](const fs::path &f) {
+                                     const auto time = fs::last_write_time(f);
+                                     std::string bytes = readBytes(f);
+                                     bytes[776] ^= 1;
+                                     writeBytes(f, bytes);
+                                     fs::last_write_time(f, time);
+                                 },
+                                 true},
                       ChangeCase{"RecordAdded",
                                  [](const fs::path &f) {
                                      writeBytes(f, readBytes(f) + bytesOf(catalogueOf(1, 3)));
