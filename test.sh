@@ -27,7 +27,7 @@ windows_start=$(date +%s)
 if cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DCMAKE_BUILD_TYPE=Debug \
      -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_TESTS=ON >/dev/null \
    && cmake --build build-windows -j "$(jobs_count)" \
-   && prepare_wine_prefix "$PWD/build-windows/wine-prefix"; then
+   && prepare_wine_prefix "$PWD/build-windows"; then
   (cd build-windows && ctest --output-on-failure -j "$(jobs_count)")
   windows_status=$?
 else

@@ -21,9 +21,13 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # The tests run under Wine, in a prefix of the build folder's own (the user's
 # ~/.wine is left alone), without its add-on installers or its debug output.
+# Wine makes the prefix's Documents, Desktop... links to the home folder: it is
+# one of the build folder's too (made by tests/CMakeLists.txt), so that nothing
+# run under Wine reaches the user's own files.
 find_program(OVAREL_WINE wine)
 if(OVAREL_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
-        WINEDLLOVERRIDES=mscoree,mshtml= ${OVAREL_WINE})
+        ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+        HOME=${CMAKE_BINARY_DIR}/wine-home WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+        ${OVAREL_WINE})
 endif()

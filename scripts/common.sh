@@ -48,12 +48,16 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
-# Makes the Wine prefix at $1 once, before the tests start several Wine
-# processes at a time: its first start takes seconds and must not be raced.
+# Makes the Wine prefix of the build folder $1 once, before the tests start
+# several Wine processes at a time: its first start takes seconds and must not
+# be raced. Wine runs there as cmake/MinGW-w64.cmake runs it, with the build
+# folder's own home.
 prepare_wine_prefix() {
-  [ -f "$1/system.reg" ] && return 0
-  WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot --init >/dev/null 2>&1
-  WINEPREFIX="$1" wineserver --wait
+  [ -f "$1/wine-prefix/system.reg" ] && return 0
+  mkdir -p "$1/wine-home"
+  HOME="$1/wine-home" WINEPREFIX="$1/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+    wineboot --init >/dev/null 2>&1
+  HOME="$1/wine-home" WINEPREFIX="$1/wine-prefix" wineserver --wait
 }
 
 jobs_count() {
