@@ -140,26 +140,31 @@ double preparedWeight(double weight, const CastingMargins &margins)
 PartsInGrams partsToWeigh(double weight, int percentA, int percentB, bool aOnTop,
                           const CastingMargins &margins)
 {
-    PartsInGrams parts = splitParts(preparedWeight(weight, margins), percentA, percentB);
+    return withUpperResidue(splitParts(preparedWeight(weight, margins), percentA, percentB), aOnTop,
+                            margins.upperResidueGrams);
+}
+
+PartsInGrams withUpperResidue(PartsInGrams parts, bool aOnTop, double residue)
+{
     // Only a residue is added: adding 0 would turn a part of -0 into 0 and change
     // its text from "-0.00" to "0.00".
-    if (margins.upperResidueGrams != 0) {
+    if (residue != 0) {
         double &upper = aOnTop ? parts.A : parts.B;
-        upper = checked::add(upper, margins.upperResidueGrams);
+        upper = checked::add(upper, residue);
     }
     return parts;
 }
 
-std::string preparedWeightLine(const CastingMargins &margins, double prepared)
+std::string preparedWeightLabel(const CastingMargins &margins)
 {
     const char *word = margins.pieces == 1 ? " pièce, " : " pièces, ";
     return "Avec marges (" + std::to_string(margins.pieces) + word +
-           realToStr(margins.lossesPercent) + " %) : " + realToStr(prepared) + " g";
+           realToStr(margins.lossesPercent) + " %)";
 }
 
-std::string totalToWeighLine(double total)
+std::string preparedWeightLine(const CastingMargins &margins, double prepared)
 {
-    return "Total à peser (A + B) : " + realToStr(total) + " g";
+    return preparedWeightLabel(margins) + " : " + realToStr(prepared) + " g";
 }
 
 std::string residueReminder(const CastingMargins &margins)

@@ -66,11 +66,14 @@ double preparedWeight(double weight, const CastingMargins &margins);
 PartsInGrams partsToWeigh(double weight, int percentA, int percentB, bool aOnTop,
                           const CastingMargins &margins);
 
+// The parts with `residue` g added to the one that goes into the upper bowl.
+PartsInGrams withUpperResidue(PartsInGrams parts, bool aOnTop, double residue);
+
+// "Avec marges (2 pièces, 8.00 %)": what the weight to prepare is called.
+std::string preparedWeightLabel(const CastingMargins &margins);
+
 // "Avec marges (2 pièces, 8.00 %) : 1162.08 g".
 std::string preparedWeightLine(const CastingMargins &margins, double prepared);
-
-// "Total à peser (A + B) : 1174.08 g": the grams of both parts, residue included.
-std::string totalToWeighLine(double total);
 
 // The red reminder of the result page: the residue to add by hand, or, when one
 // is counted, that it is already in the upper bowl's grams.

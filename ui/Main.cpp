@@ -783,6 +783,7 @@ void TMainForm::bindEvents()
         if (text == m_modelVolumeText)
             return;
         m_modelVolumeText.clear();
+        m_modelSource = VolumeSource{};
         LabelModele3D->clear();
         LabelModeleOuvert->clear();
         LabelModeleTaille->clear();

@@ -3,16 +3,16 @@
 // The main window: three pages, one per step of the job (volume, material,
 // result), and the module state that the pages share.
 
-#include "CastingMargins.h"
+#include "CastingPlan.h"
 #include "CatalogueTable.h"
 #include "JobSheet.h"
 #include "NumberText.h"
-#include "VolumeRules.h"
 
 #include <QWidget>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -204,10 +204,8 @@ public:
     // The job sheet of the result page as it stands, dated now. Only valid
     // while jobSheetReady() is true.
     JobSheet jobSheet() const;
-    // True when the result page shows a complete result (isCompleteResult): a
-    // retained volume above 0, a density above 0 and a split that worked, the
-    // last entry having filled all its labels. A failed entry leaves labels of
-    // an earlier result, which no sheet may carry.
+    // True when the result page shows a complete plan (CastingPlan::complete):
+    // a retained volume above 0, a density above 0 and a split that worked.
     bool jobSheetReady() const { return m_sheet.has_value(); }
 
 protected:
@@ -235,25 +233,33 @@ private:
     void showModelProgress();
     bool filterModelEvent(QObject *watched, QEvent *event);
 
-    QString m_modelFile;       // the file being read, then the one last read
-    QString m_modelVolumeText; // the text the last model gave to EditVolumeConnu
+    QString m_modelFile; // the file being read
     QTimer *m_modelProgressTimer = nullptr;
     void setTabOrders();
     void setAccessibleNames();
-    // Computes the result page from what the pages hold.
+    // The job as the pages hold it.
+    CastingJob castingJob() const;
+    // Computes the plan from what the pages hold and shows it on the result page.
     void fillResultPage();
-    // The sheet's texts, taken from the result page just filled from `texts`.
-    JobSheet makeJobSheet(const ResultTexts &texts) const;
-    // Where the volume comes from, as the volume page shows it when it is left.
-    QString describeVolumeSource(VolumeShape shape) const;
+    // The material's texts that the sheet carries besides the plan.
+    JobSheetMaterial jobSheetMaterial() const;
     void setJobSheet(std::optional<JobSheet> sheet);
+    // Where the volume of `shape`'s sub-page comes from.
+    VolumeSource volumeSourceOf(VolumeShape shape) const;
 
     bool m_placed = false;    // placed at the desktop centre at the first show
     bool m_activated = false; // the focus went to ComboBoxMatiere at the first activation
-    // Where the volume carried on came from, told when the volume page was left.
-    QString m_volumeSource;
-    QString m_volumeModelFile; // the model file that gave the volume carried on, if one did
-    // The sheet of the result shown, set only when the result page was filled whole.
+    // What each volume of the volume page was made from, recorded when it is
+    // made: the sides that gave the prism's and the cylinder's labels (none
+    // while a label does not show the volume of the sides the page holds), and
+    // the model that gave the known volume's text, with that text.
+    std::vector<std::string> m_prismSides;
+    std::vector<std::string> m_cylinderSides;
+    VolumeSource m_modelSource;
+    QString m_modelVolumeText; // empty when the text is not a model's
+    // Where the volume carried on came from, taken when the volume page was left.
+    VolumeSource m_volumeSource;
+    // The sheet of the result shown, set only for a complete plan.
     std::optional<JobSheet> m_sheet;
 };
 

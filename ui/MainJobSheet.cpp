@@ -2,7 +2,6 @@
 // saved as a PDF.
 #include "Main.h"
 
-#include "CalcError.h"
 #include "Controls.h"
 #include "Dialogs.h"
 
@@ -19,27 +18,6 @@
 
 namespace {
 
-// The result texts read "<label> : <value>"; the sheet sets its own labels.
-// The labels hold no " : ", so the first one ends the label.
-QString valueOf(const std::string &text)
-{
-    const QString whole = QString::fromStdString(text);
-    const qsizetype at = whole.indexOf(QStringLiteral(" : "));
-    return at < 0 ? whole : whole.mid(at + 3);
-}
-
-QString labelOf(const std::string &text)
-{
-    const QString whole = QString::fromStdString(text);
-    const qsizetype at = whole.indexOf(QStringLiteral(" : "));
-    return at < 0 ? QString() : whole.left(at);
-}
-
-JobSheetBowl bowlOf(const std::string &text)
-{
-    return {labelOf(text), valueOf(text)};
-}
-
 QStringList linesOf(const QPlainTextEdit *memo)
 {
     return memo->toPlainText().split(QLatin1Char('\n'));
@@ -47,75 +25,15 @@ QStringList linesOf(const QPlainTextEdit *memo)
 
 } // namespace
 
-QString TMainForm::describeVolumeSource(VolumeShape shape) const
+JobSheetMaterial TMainForm::jobSheetMaterial() const
 {
-    // The sides are told only when they give the volume carried on: an edit
-    // whose number overflowed leaves the volume label as it was.
-    auto sidesGive = [](const QLabel *label, auto compute) {
-        try {
-            return QString::fromStdString(volumeCaption(compute())) == label->text();
-        } catch (const CalcError &) {
-            return false;
-        }
-    };
-    auto number = [](const QLineEdit *edit) { return strToReal(edit->text().toStdString()); };
-    switch (shape) {
-    case VolumeShape::Prisme:
-        if (!sidesGive(Volume_prisme, [&] {
-                return prismVolume(number(EditLongueur), number(EditLargeur), number(EditHauteur));
-            }))
-            return QStringLiteral("Prisme");
-        return QStringLiteral("Prisme : longueur %1 mm, largeur %2 mm, hauteur %3 mm")
-            .arg(EditLongueur->text(), EditLargeur->text(), EditHauteur->text());
-    case VolumeShape::Cylindre:
-        if (!sidesGive(Volume_Cylindre, [&] {
-                return cylinderVolume(number(EditDiametre), number(EditHauteurCylindre));
-            }))
-            return QStringLiteral("Cylindre");
-        return QStringLiteral("Cylindre : diamètre %1 mm, hauteur %2 mm")
-            .arg(EditDiametre->text(), EditHauteurCylindre->text());
-    case VolumeShape::VolumeConnu:
-        return QStringLiteral("Volume connu");
-    }
-    return {};
-}
-
-JobSheet TMainForm::makeJobSheet(const ResultTexts &texts) const
-{
-    JobSheet sheet;
-    sheet.material = valueOf(texts.RecapMatiere);
-    sheet.density = valueOf(texts.RecapDensite);
-    sheet.percentA = GaugeA->progress();
-    sheet.percentB = GaugeB->progress();
-    sheet.colour = ShapeColor->brushColor();
-    sheet.transparent = CheckBoxTransparent->isChecked();
-    sheet.volume = valueOf(texts.RecapVol);
-    // Before the volume page was ever left no volume was given.
-    if (!VolumeRetenu.empty()) {
-        sheet.volumeSource = m_volumeSource;
-        sheet.modelFile = m_volumeModelFile;
-    }
-    sheet.weight = valueOf(texts.RecapPoids);
-    if (!texts.RecapMarges.empty()) {
-        const CastingMargins margins = castingMargins();
-        sheet.marginLines = {QStringLiteral("Pièces : %1").arg(margins.pieces),
-                             QStringLiteral("Pertes : %1 %")
-                                 .arg(QString::fromStdString(realToStr(margins.lossesPercent))),
-                             QStringLiteral("Résidu bol supérieur : %1 g")
-                                 .arg(QString::fromStdString(realToStr(margins.upperResidueGrams))),
-                             QString::fromStdString(texts.RecapMarges)};
-        sheet.total = valueOf(texts.TotalAPeser);
-    }
-    sheet.upper = bowlOf(texts.ResSup);
-    sheet.lower = bowlOf(texts.ResInf);
-    sheet.description = linesOf(MemoDescription);
-    sheet.applications = linesOf(MemoApplications);
-    // The labels take their texts once the page is filled: the reminder comes
-    // from the texts, as the margins change it.
-    sheet.reminder1 =
-        texts.Rappel.empty() ? LabelConseil1->text() : QString::fromStdString(texts.Rappel);
-    sheet.reminder2 = LabelConseil2->text();
-    return sheet;
+    JobSheetMaterial material;
+    material.colour = ShapeColor->brushColor();
+    material.transparent = CheckBoxTransparent->isChecked();
+    material.description = linesOf(MemoDescription);
+    material.applications = linesOf(MemoApplications);
+    material.otherReminder = LabelConseil2->text();
+    return material;
 }
 
 void TMainForm::setJobSheet(std::optional<JobSheet> sheet)

@@ -90,6 +90,10 @@ void TMainForm::modelRead(const TModelVolume &volume)
 {
     endModelRead();
     const QString name = QFileInfo(m_modelFile).fileName();
+    m_modelSource.origin = VolumeOrigin::Model;
+    m_modelSource.modelFile = name.toStdString();
+    m_modelSource.triangles = static_cast<std::uint64_t>(volume.Triangles);
+    m_modelSource.closed = volume.Closed;
     m_modelVolumeText = volume.VolumeText;
     LabelModele3D->setText(
         name + QStringLiteral(" : ") + groupedCount(volume.Triangles) +

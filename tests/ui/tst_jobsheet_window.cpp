@@ -395,7 +395,7 @@ private slots:
 
     // The sheet is offered only for a complete result (a retained volume above
     // 0, a density above 0, a split that worked), on every way to the result
-    // page; the residue counts only with a weight to prepare. With 3 pieces,
+    // page; the residue counts only with a weight above 0. With 3 pieces,
     // 10 % and a 15 g residue, the part of 6.60 g gives A : 28.07 g on top.
     void sheetOnlyForACompleteResult_data()
     {
@@ -416,8 +416,9 @@ private slots:
             << "" << none;
         QTest::newRow("volume of 0 accepted") << int(ZeroVolume) << false << "A : 0.00 g"
                                               << "" << none;
-        QTest::newRow("negative volume") << int(NegativeVolume) << false << "A : 1.93 g"
-                                         << "Avec marges (3 pièces, 10.00 %) : -21.78 g" << none;
+        // A weight below 0 cannot be weighed: the margins do not count.
+        QTest::newRow("negative volume") << int(NegativeVolume) << false << "A : -3.96 g"
+                                         << "" << none;
         QTest::newRow("density of 0") << int(ZeroDensity) << false << "A : 0.00 g"
                                       << "" << none;
         QTest::newRow("failed split") << int(FailedSplit) << false << "A : —"

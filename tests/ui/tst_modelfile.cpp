@@ -244,6 +244,38 @@ private slots:
         QCOMPARE(w->LabelModele3D->text(), line);
     }
 
+    // A reading that fails or is cancelled leaves the volume of the model
+    // read before: the job sheet still names that model, not the later file.
+    void sheetNamesTheModelThatGaveTheVolume_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("a later file that could not be read") << false;
+        QTest::newRow("a later reading cancelled") << true;
+    }
+    void sheetNamesTheModelThatGaveTheVolume()
+    {
+        QFETCH(bool, cancelled);
+        start();
+        pickModel(writeModel("boitier.stl", bytes(fixtures::binaryStl(Box))));
+        waitForTheReader();
+        if (cancelled) {
+            setVolumeProgram(writeProgram("lent.sh", "#!/bin/sh\nexec sleep 30\n"));
+            pickModel(writeModel("autre.stl", bytes(fixtures::binaryStl(Box))));
+            QVERIFY(w->LecteurModele->isRunning());
+            QTest::keyClick(w->EditVolumeConnu, Qt::Key_Escape);
+            QVERIFY(!w->LecteurModele->isRunning());
+        } else {
+            pickModel(writeModel("vide.stl", QByteArray()));
+            waitForTheReader();
+            QCOMPARE(scripted().errors.size(), 1);
+        }
+        QCOMPARE(w->EditVolumeConnu->text(), QStringLiteral("6000.00"));
+        clickTab(w->PageControl, 2);
+        QVERIFY(w->jobSheetReady());
+        QCOMPARE(w->jobSheet().modelFile, QStringLiteral("boitier.stl"));
+        QCOMPARE(w->jobSheet().volumeSource, QStringLiteral("Volume connu"));
+    }
+
     void cancelledDialogReadsNothing()
     {
         start();
