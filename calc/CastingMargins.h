@@ -5,6 +5,7 @@
 // in the upper bowl when it is poured. With them the grams on the result page
 // are the grams to weigh.
 
+#include "BoundedEntry.h"
 #include "VolumeRules.h"
 
 #include <string>
@@ -29,18 +30,7 @@ enum class MarginField
 };
 
 // What the entry check of a margin field makes of a text.
-enum class EntryState
-{
-    Refused,    // a character or a value the field does not take: the key is refused
-    Incomplete, // nothing to read yet ("", ".", 0 pieces): counts as the field's default
-    Accepted
-};
-
-struct MarginEntry
-{
-    EntryState State = EntryState::Refused;
-    std::string Text; // the text with every "," replaced by "."
-};
+using MarginEntry = NumberEntry;
 
 // The entry check of a margin field: digits, for the two decimal fields one "."
 // and at most two decimals, within the field's bounds. "," is taken as ".".
