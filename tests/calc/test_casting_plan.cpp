@@ -11,21 +11,6 @@
 
 namespace {
 
-CastingJob job(std::string volume, std::string density, int a, int b, bool aOnTop,
-               CastingMargins margins = {})
-{
-    CastingJob j;
-    j.volumeRetenu = std::move(volume);
-    j.formeRetenue = " prismatique";
-    j.materialName = "PU 60-40";
-    j.densityText = std::move(density);
-    j.percentA = a;
-    j.percentB = b;
-    j.aOnTop = aOnTop;
-    j.margins = margins;
-    return j;
-}
-
 // A number of the plan as the page would show it, or "none" when its step was not made.
 std::string shown(const std::optional<double> &value)
 {
