@@ -57,6 +57,15 @@ const char *const AllWeighed = "Tout est pesé : « Terminer » pour le résumé
 const char *const WithinOne = "Dans la tolérance (±1 %)";
 const char *const OutsideOne = "Hors tolérance (±1 %)";
 
+// 330 g of A on top and 220 g of B, however they were reached.
+const std::vector<std::string> OnTargetSteps = {
+    "1. A — bol supérieur | 330.00 g | 330.00 g | 0.00 g | dans la tolérance | ",
+    "2. B — bol inférieur | 220.00 g | 220.00 g | 0.00 g | dans la tolérance | "};
+const std::vector<std::string> OnTargetSummary = {
+    "A (bol supérieur) : 330.00 g pesés, objectif 330.00 g",
+    "B (bol inférieur) : 220.00 g pesés, objectif 220.00 g", "Erreur de rapport A/B : 0.00 %",
+    WithinOne};
+
 // ---------------------------------------------------------------- the rules
 
 struct WeighingCase
@@ -113,14 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                      job(Big, Density, 60, 40, true),
                      {},
                      {{0, "330"}, {1, "220"}},
-                     {"1. A — bol supérieur | 330.00 g | 330.00 g | 0.00 g | dans la tolérance | ",
-                      "2. B — bol inférieur | 220.00 g | 220.00 g | 0.00 g | dans la tolérance | "},
+                     OnTargetSteps,
                      AllWeighed,
                      {},
                      {},
-                     {"A (bol supérieur) : 330.00 g pesés, objectif 330.00 g",
-                      "B (bol inférieur) : 220.00 g pesés, objectif 220.00 g",
-                      "Erreur de rapport A/B : 0.00 %", WithinOne}},
+                     OnTargetSummary},
         // 1210 g to prepare: A 726 g, B 484 g + 12 g of residue.
         WeighingCase{"BOnTopWithResidueOnTarget",
                      job(Big, Density, 60, 40, false, {2, 10, 12}),
@@ -169,14 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                      job(Big, Density, 60, 40, true),
                      {},
                      {{0, "330"}, {1, "215"}, {1, "220"}},
-                     {"1. A — bol supérieur | 330.00 g | 330.00 g | 0.00 g | dans la tolérance | ",
-                      "2. B — bol inférieur | 220.00 g | 220.00 g | 0.00 g | dans la tolérance | "},
+                     OnTargetSteps,
                      AllWeighed,
                      {},
                      {},
-                     {"A (bol supérieur) : 330.00 g pesés, objectif 330.00 g",
-                      "B (bol inférieur) : 220.00 g pesés, objectif 220.00 g",
-                      "Erreur de rapport A/B : 0.00 %", WithinOne}},
+                     OnTargetSummary},
         // 226 g of B asks for 339 g of A: 9 g more.
         WeighingCase{
             "AOnTopOver",
@@ -245,14 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
                      job(Big, Density, 60, 40, true),
                      {},
                      {{0, "330"}, {1, "226"}, {1, "220"}},
-                     {"1. A — bol supérieur | 330.00 g | 330.00 g | 0.00 g | dans la tolérance | ",
-                      "2. B — bol inférieur | 220.00 g | 220.00 g | 0.00 g | dans la tolérance | "},
+                     OnTargetSteps,
                      AllWeighed,
                      {},
                      {"A 9.00 proposée"},
-                     {"A (bol supérieur) : 330.00 g pesés, objectif 330.00 g",
-                      "B (bol inférieur) : 220.00 g pesés, objectif 220.00 g",
-                      "Erreur de rapport A/B : 0.00 %", WithinOne}},
+                     OnTargetSummary},
         // The upper bowl weighed again after the lower one: the lower target follows.
         WeighingCase{
             "UpperRetypedAfterLower",
