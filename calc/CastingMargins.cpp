@@ -37,6 +37,19 @@ double marginFieldValue(MarginField field, std::string_view text)
     return boundedEntryValue(boundsOf(field), text);
 }
 
+const char *marginFieldName(MarginField field)
+{
+    switch (field) {
+    case MarginField::Pieces:
+        return "Pièces";
+    case MarginField::Losses:
+        return "Pertes";
+    case MarginField::UpperResidue:
+        break;
+    }
+    return "Résidu bol supérieur";
+}
+
 std::string marginFieldText(MarginField field, double value)
 {
     if (field == MarginField::Pieces)

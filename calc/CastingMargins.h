@@ -40,6 +40,10 @@ MarginEntry checkMarginEntry(MarginField field, std::string_view text);
 // field's default, so a field left empty changes nothing.
 double marginFieldValue(MarginField field, std::string_view text);
 
+// What a field is called, on the result page and the job sheet: "Pièces",
+// "Pertes", "Résidu bol supérieur".
+const char *marginFieldName(MarginField field);
+
 // The text a field shows for a value: the whole number of pieces, the two others
 // as number texts with two decimals.
 std::string marginFieldText(MarginField field, double value);

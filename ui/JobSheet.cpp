@@ -1,5 +1,6 @@
 #include "JobSheet.h"
 
+#include "CastingMarginFields.h"
 #include "NumberText.h"
 
 #include <QLocale>
@@ -222,9 +223,10 @@ JobSheet makeJobSheet(const CastingPlan &plan, const JobSheetMaterial &material)
     if (plan.marginsCounted) {
         const CastingMargins &margins = job.margins;
         sheet.marginRows = {
-            {QStringLiteral("Pièces :"), QString::number(margins.pieces)},
-            {QStringLiteral("Pertes :"), number(margins.lossesPercent) + QStringLiteral(" %")},
-            {QStringLiteral("Résidu bol supérieur :"), grams(margins.upperResidueGrams)},
+            {marginFieldLabel(MarginField::Pieces), QString::number(margins.pieces)},
+            {marginFieldLabel(MarginField::Losses),
+             number(margins.lossesPercent) + QStringLiteral(" %")},
+            {marginFieldLabel(MarginField::UpperResidue), grams(margins.upperResidueGrams)},
             {QString::fromStdString(preparedWeightLabel(margins)) + QStringLiteral(" :"),
              grams(plan.preparedWeight.value_or(0))}};
         sheet.total = grams(plan.totalToWeigh());

@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,14 +18,13 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressDialog;
 class QPushButton;
-class QTimer;
 
 class ClickLabel;
 class ColorDialog;
 class ColorShape;
-class ModelReader;
+class JobSheetOutput;
+class ModelFileReading;
 struct TModelVolume;
 class Memo;
 class OpenDialog;
@@ -164,9 +162,12 @@ public:
     // Dialogs owned by the window
     ::OpenDialog *OpenDialog;
     ::ColorDialog *ColorDialog;
-    // The child process that reads a model, and its progress once it lasts.
-    ModelReader *LecteurModele;
-    QProgressDialog *ProgressModele = nullptr;
+
+    // ---- What the window owns besides its controls ----
+    // Reads a model file's volume into EditVolumeConnu.
+    ModelFileReading *LecteurModele;
+    // The job sheet of the result shown, behind BitBtnImprimer and BitBtnExporterPdf.
+    JobSheetOutput *FicheCoulee;
 
     // ---- Event handlers, bound by the layout ----
     void FormActivate(QObject *Sender);
@@ -178,6 +179,9 @@ public:
     void EditCylindreChange(QObject *Sender);
     void EditVolumeConnuChange(QObject *Sender);
     void ButtonModele3DClick(QObject *Sender);
+    void LecteurModeleDropped(const QString &path);
+    void LecteurModeleFinished(const QString &fileName, const TModelVolume &volume);
+    void LecteurModeleFailed(const QString &message);
     void UpDownLongueurClick(QObject *Sender, StepDirection Button);
     void UpDownLargeurClick(QObject *Sender, StepDirection Button);
     void UpDownHauteurClick(QObject *Sender, StepDirection Button);
@@ -194,19 +198,8 @@ public:
     void BitBtn1Click(QObject *Sender);
     void EditMargeChange(QObject *Sender);
     void EditMargeExit(QObject *Sender);
-
-    // The margins that the three fields show; a field left incomplete counts as
-    // its default.
-    CastingMargins castingMargins() const;
     void BitBtnImprimerClick(QObject *Sender);
     void BitBtnExporterPdfClick(QObject *Sender);
-
-    // The job sheet of the result page as it stands, dated now. Only valid
-    // while jobSheetReady() is true.
-    JobSheet jobSheet() const;
-    // True when the result page shows a complete plan (CastingPlan::complete):
-    // a retained volume above 0, a density above 0 and a split that worked.
-    bool jobSheetReady() const { return m_sheet.has_value(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -222,30 +215,21 @@ private:
     void buildResultPage();
     void bindEvents();
     void buildModelControls();
-
-    // Reading a model file into EditVolumeConnu. While the child runs, the
-    // window takes no input but Esc, which cancels the reading.
-    void readModelFile(const QString &path);
-    void modelRead(const TModelVolume &volume);
-    void modelFailed(const QString &reason);
-    void cancelModelRead();
-    void endModelRead();
-    void showModelProgress();
-    bool filterModelEvent(QObject *watched, QEvent *event);
-
-    QString m_modelFile; // the file being read
-    QTimer *m_modelProgressTimer = nullptr;
     void setTabOrders();
     void setAccessibleNames();
+
+    // Where the volume of `shape`'s sub-page comes from.
+    VolumeSource volumeSourceOf(VolumeShape shape) const;
+    // The margins that the three fields show; a field left incomplete counts as
+    // its default.
+    CastingMargins castingMargins() const;
     // The job as the pages hold it.
     CastingJob castingJob() const;
-    // Computes the plan from what the pages hold and shows it on the result page.
+    // Computes the plan from what the pages hold, shows it on the result page
+    // and offers its sheet.
     void fillResultPage();
     // The material's texts that the sheet carries besides the plan.
     JobSheetMaterial jobSheetMaterial() const;
-    void setJobSheet(std::optional<JobSheet> sheet);
-    // Where the volume of `shape`'s sub-page comes from.
-    VolumeSource volumeSourceOf(VolumeShape shape) const;
 
     bool m_placed = false;    // placed at the desktop centre at the first show
     bool m_activated = false; // the focus went to ComboBoxMatiere at the first activation
@@ -259,8 +243,6 @@ private:
     QString m_modelVolumeText; // empty when the text is not a model's
     // Where the volume carried on came from, taken when the volume page was left.
     VolumeSource m_volumeSource;
-    // The sheet of the result shown, set only for a complete plan.
-    std::optional<JobSheet> m_sheet;
 };
 
 // The one main window of the program.

@@ -6,8 +6,10 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
+#include "JobSheetOutput.h"
 #include "PageControl.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -86,9 +88,9 @@ void showResultTexts(const std::array<QLabel *, ResultLabelCount> &labels, const
     }
 }
 
-MarginField fieldOf(const QLineEdit *line)
+QStringList linesOf(const QPlainTextEdit *memo)
 {
-    return static_cast<const MarginValidator *>(line->validator())->field();
+    return memo->toPlainText().split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -126,7 +128,7 @@ void TMainForm::PageControlChange(QObject *Sender)
     if (PageControl->activePageIndex() != ResultPage)
         return;
     // No sheet until every label holds this entry's text.
-    setJobSheet(std::nullopt);
+    FicheCoulee->withdraw();
     // Loads the catalogue if that has not been done yet; a file error ends this
     // handler before any label changes.
     TabSheetMatiereShow(Sender);
@@ -170,7 +172,7 @@ CastingJob TMainForm::castingJob() const
 void TMainForm::fillResultPage()
 {
     // No sheet until every label holds this computation's text.
-    setJobSheet(std::nullopt);
+    FicheCoulee->withdraw();
     const CastingPlan plan = makeCastingPlan(castingJob());
     // Where a step failed (the percentages add up to 0, a weight overflows), the
     // numbers it did not make show a dash after the recap has named the
@@ -184,16 +186,26 @@ void TMainForm::fillResultPage()
     // A page without a volume (the first visit from the material page) or a
     // density shows its numbers, but they are no job to weigh: no sheet is
     // made of them.
-    if (plan.complete())
-        setJobSheet(makeJobSheet(plan, jobSheetMaterial()));
+    FicheCoulee->offer(plan, jobSheetMaterial());
+}
+
+JobSheetMaterial TMainForm::jobSheetMaterial() const
+{
+    JobSheetMaterial material;
+    material.colour = ShapeColor->brushColor();
+    material.transparent = CheckBoxTransparent->isChecked();
+    material.description = linesOf(MemoDescription);
+    material.applications = linesOf(MemoApplications);
+    material.otherReminder = LabelConseil2->text();
+    return material;
 }
 
 CastingMargins TMainForm::castingMargins() const
 {
     CastingMargins margins;
     for (const QLineEdit *line : {EditPieces, EditPertes, EditResidu})
-        setMarginValue(margins, fieldOf(line),
-                       marginFieldValue(fieldOf(line), line->text().toStdString()));
+        setMarginValue(margins, marginFieldOf(line),
+                       marginFieldValue(marginFieldOf(line), line->text().toStdString()));
     return margins;
 }
 
@@ -202,7 +214,7 @@ CastingMargins TMainForm::castingMargins() const
 void TMainForm::EditMargeChange(QObject *Sender)
 {
     const auto *line = qobject_cast<QLineEdit *>(Sender);
-    const MarginField field = fieldOf(line);
+    const MarginField field = marginFieldOf(line);
     const std::string text = line->text().toStdString();
     if (checkMarginEntry(field, text).State == EntryState::Accepted)
         saveCastingMargin(field, marginFieldValue(field, text));
@@ -214,9 +226,19 @@ void TMainForm::EditMargeChange(QObject *Sender)
 void TMainForm::EditMargeExit(QObject *Sender)
 {
     auto *line = qobject_cast<QLineEdit *>(Sender);
-    const MarginField field = fieldOf(line);
+    const MarginField field = marginFieldOf(line);
     const QString shown = QString::fromStdString(
         marginFieldText(field, marginFieldValue(field, line->text().toStdString())));
     if (shown != line->text())
         setEditText(line, shown);
+}
+
+void TMainForm::BitBtnImprimerClick(QObject *)
+{
+    FicheCoulee->print();
+}
+
+void TMainForm::BitBtnExporterPdfClick(QObject *)
+{
+    FicheCoulee->exportPdf();
 }

@@ -7,6 +7,7 @@
 
 #include "CastingMargins.h"
 #include "Controls.h"
+#include "JobSheetOutput.h"
 #include "PageControl.h"
 
 #include <QComboBox>
@@ -388,7 +389,7 @@ private slots:
         QVERIFY(!w->BitBtnExporterPdf->isEnabled());
         carryToResult(w, Prism, {"10", "20", "30"});
         QCOMPARE(scripted().errors.size(), offered ? 0 : 1);
-        QCOMPARE(w->jobSheetReady(), offered);
+        QCOMPARE(w->FicheCoulee->ready(), offered);
         QCOMPARE(w->BitBtnImprimer->isEnabled(), offered);
         QCOMPARE(w->BitBtnExporterPdf->isEnabled(), offered);
     }
@@ -494,19 +495,19 @@ private slots:
             break;
         case BackWithZeroVolume:
             carryToResult(w, Prism, {"10", "20", "30"});
-            QVERIFY(w->jobSheetReady());
+            QVERIFY(w->FicheCoulee->ready());
             scripted().answerMessage(MsgButton::Yes);
             knownVolume(QStringLiteral("0"));
             break;
         case BackWithFailedSplit:
             carryToResult(w, Prism, {"10", "20", "30"});
-            QVERIFY(w->jobSheetReady());
+            QVERIFY(w->FicheCoulee->ready());
             pick(1);
             clickTab(w->PageControl, ResultPage);
             break;
         case BackWithZeroDensity:
             carryToResult(w, Prism, {"10", "20", "30"});
-            QVERIFY(w->jobSheetReady());
+            QVERIFY(w->FicheCoulee->ready());
             pick(2);
             // Asked whether to correct the density: No goes on.
             scripted().answerMessage(MsgButton::No);
@@ -514,7 +515,7 @@ private slots:
             break;
         case BackWithOtherVolume:
             carryToResult(w, Prism, {"10", "20", "30"});
-            QVERIFY(w->jobSheetReady());
+            QVERIFY(w->FicheCoulee->ready());
             knownVolume(QStringLiteral("12000"));
             break;
         }
@@ -524,7 +525,7 @@ private slots:
         QCOMPARE(w->LabelRecapMarges->text(), margins);
         if (margins.isEmpty())
             QCOMPARE(w->LabelConseil1->text(), QString::fromUtf8(ResidueToAddReminder));
-        QCOMPARE(w->jobSheetReady(), offered);
+        QCOMPARE(w->FicheCoulee->ready(), offered);
         QCOMPARE(w->BitBtnImprimer->isEnabled(), offered);
         QCOMPARE(w->BitBtnExporterPdf->isEnabled(), offered);
 

@@ -1,60 +1,46 @@
-// The job sheet of the result page: printed through the print preview, or
-// saved as a PDF.
-#include "Main.h"
+#include "JobSheetOutput.h"
 
-#include "Controls.h"
 #include "Dialogs.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 
-namespace {
-
-QStringList linesOf(const QPlainTextEdit *memo)
+JobSheetOutput::JobSheetOutput(QPushButton *print, QPushButton *exportPdf, QObject *parent)
+    : QObject(parent), m_print(print), m_exportPdf(exportPdf)
 {
-    return memo->toPlainText().split(QLatin1Char('\n'));
+    setObjectName(QStringLiteral("FicheCoulee"));
+    enableButtons();
 }
 
-} // namespace
-
-JobSheetMaterial TMainForm::jobSheetMaterial() const
+void JobSheetOutput::offer(const CastingPlan &plan, const JobSheetMaterial &material)
 {
-    JobSheetMaterial material;
-    material.colour = ShapeColor->brushColor();
-    material.transparent = CheckBoxTransparent->isChecked();
-    material.description = linesOf(MemoDescription);
-    material.applications = linesOf(MemoApplications);
-    material.otherReminder = LabelConseil2->text();
-    return material;
+    if (plan.complete())
+        m_offered = Offered{plan, material};
+    else
+        m_offered.reset();
+    enableButtons();
 }
 
-void TMainForm::setJobSheet(std::optional<JobSheet> sheet)
+void JobSheetOutput::withdraw()
 {
-    m_sheet = std::move(sheet);
-    BitBtnImprimer->setEnabled(m_sheet.has_value());
-    BitBtnExporterPdf->setEnabled(m_sheet.has_value());
+    m_offered.reset();
+    enableButtons();
 }
 
-JobSheet TMainForm::jobSheet() const
+JobSheet JobSheetOutput::sheet() const
 {
-    JobSheet sheet = m_sheet.value_or(JobSheet{});
-    sheet.madeAt = QDateTime::currentDateTime();
-    return sheet;
+    return m_offered ? makeJobSheet(m_offered->plan, m_offered->material) : JobSheet{};
 }
 
-void TMainForm::BitBtnImprimerClick(QObject *)
+void JobSheetOutput::print()
 {
-    if (!jobSheetReady())
+    if (!ready())
         return;
-    const JobSheet sheet = jobSheet();
+    const JobSheet sheet = this->sheet();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(jobSheetPageSize(QLocale()));
     // The sheet sets its own margins from the paper's edge.
@@ -68,11 +54,11 @@ void TMainForm::BitBtnImprimerClick(QObject *)
     });
 }
 
-void TMainForm::BitBtnExporterPdfClick(QObject *)
+void JobSheetOutput::exportPdf()
 {
-    if (!jobSheetReady())
+    if (!ready())
         return;
-    const JobSheet sheet = jobSheet();
+    const JobSheet sheet = this->sheet();
     const QString suggested =
         QDir::current().filePath(jobSheetFileName(sheet.material, sheet.madeAt.date()));
     const std::optional<QString> chosen = dialogs().saveFileName(
@@ -92,4 +78,10 @@ void TMainForm::BitBtnExporterPdfClick(QObject *)
                              MsgButton::Yes | MsgButton::No) != MsgButton::Yes)
         return;
     writeJobSheetPdf(sheet, path, jobSheetPageSize(QLocale()));
+}
+
+void JobSheetOutput::enableButtons()
+{
+    m_print->setEnabled(ready());
+    m_exportPdf->setEnabled(ready());
 }
