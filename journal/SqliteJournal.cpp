@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -324,10 +325,18 @@ void bindAll(QSqlQuery &q, const QVariantList &values)
         q.addBindValue(v);
 }
 
+// The program speaks French: names sort as a French reader expects ("Époxy"
+// among the E, "Lot 9" before "Lot 10"), whatever the locale it runs in.
+QCollator frenchCollator()
+{
+    QCollator collator{QLocale(QLocale::French, QLocale::France)};
+    collator.setNumericMode(true);
+    return collator;
+}
+
 QStringList sortedForPeople(QStringList names)
 {
-    QCollator collator;
-    collator.setNumericMode(true);
+    const QCollator collator = frenchCollator();
     std::sort(names.begin(), names.end(),
               [&collator](const QString &a, const QString &b) { return collator(a, b); });
     return names;
@@ -716,8 +725,7 @@ QList<MaterialTotal> SqliteJournal::totals(const JournalFilter &filter)
         totals.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble(),
                        q.value(3).toLongLong()});
     q.finish();
-    QCollator collator;
-    collator.setNumericMode(true);
+    const QCollator collator = frenchCollator();
     std::sort(totals.begin(), totals.end(), [&collator](const auto &a, const auto &b) {
         return collator(a.material, b.material);
     });

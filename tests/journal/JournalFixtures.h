@@ -10,9 +10,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Texts in GoogleTest's messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 class JournalFolder : public ScratchFolder
 {
