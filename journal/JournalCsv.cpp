@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int ExportPageSize = 2000;
-
 const char *const Columns[] = {
     "UUID",
     "Date UTC",
@@ -155,7 +153,7 @@ std::string journalCsvRow(const JournalRow &row, CsvForm form)
 }
 
 qint64 writeJournalCsv(JournalStore &store, const JournalFilter &filter, CsvForm form,
-                       QIODevice &out, const std::atomic<bool> *cancelled)
+                       QIODevice &out, const std::atomic<bool> *cancelled, int pageSize)
 {
     const auto write = [&out](const std::string &bytes) {
         if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
@@ -170,7 +168,7 @@ qint64 writeJournalCsv(JournalStore &store, const JournalFilter &filter, CsvForm
     for (;;) {
         if (cancelled && *cancelled)
             return -1;
-        const JournalPage page = store.page(filter, key, ExportPageSize);
+        const JournalPage page = store.page(filter, key, pageSize);
         chunk.clear();
         for (const JournalRow &row : page.rows)
             chunk += journalCsvRow(row, form);

@@ -26,8 +26,10 @@ std::string journalCsvRow(const JournalRow &row, CsvForm form);
 // The header row, with the byte-order mark of the French form and its line end.
 std::string journalCsvHeader(CsvForm form);
 
-// Writes the entries of `filter` to `out`, fetched page by page; returns how
-// many. Throws JournalError when the journal cannot be read or `out` written.
-// When `*cancelled` turns true it stops between two pages and returns -1.
+// Writes the entries of `filter` to `out`, fetched `pageSize` at a time;
+// returns how many. Throws JournalError when the journal cannot be read or
+// `out` written. When `*cancelled` turns true it stops between two pages and
+// returns -1.
 qint64 writeJournalCsv(JournalStore &store, const JournalFilter &filter, CsvForm form,
-                       QIODevice &out, const std::atomic<bool> *cancelled = nullptr);
+                       QIODevice &out, const std::atomic<bool> *cancelled = nullptr,
+                       int pageSize = 2000);

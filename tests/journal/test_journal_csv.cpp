@@ -15,13 +15,13 @@ struct Export
     qint64 entries = 0;
 };
 
-Export exportOf(JournalStore &store, const JournalFilter &filter, CsvForm form)
+Export exportOf(JournalStore &store, const JournalFilter &filter, CsvForm form, int pageSize = 2000)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     Export e;
-    e.entries = writeJournalCsv(store, filter, form, buffer);
+    e.entries = writeJournalCsv(store, filter, form, buffer, nullptr, pageSize);
     e.text = bytes.toStdString();
     return e;
 }
@@ -177,17 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(JournalCsvTest, ExportFollowsTheFilterAcrossPages)
 {
-    for (int n = 1; n <= 4500; ++n)
+    for (int n = 1; n <= 450; ++n)
         journal.append(sampleEntry(n, n % 2 ? QStringLiteral("PU") : QStringLiteral("Silicone")));
     JournalFilter filter;
     filter.material = QStringLiteral("Silicone");
-    const Export out = exportOf(journal, filter, CsvForm::Plain);
-    EXPECT_EQ(out.entries, 2250);
+    const Export out = exportOf(journal, filter, CsvForm::Plain, 100);
+    EXPECT_EQ(out.entries, 225);
     const auto rows = readCsv(out.text, ',');
-    ASSERT_EQ(rows.size(), 2251u);
+    ASSERT_EQ(rows.size(), 226u);
     for (std::size_t i = 1; i < rows.size(); ++i)
         ASSERT_EQ(rows[i][column("Matière")], "Silicone");
-    EXPECT_EQ(rows[1][column("N° de séquence")], "4500");
+    EXPECT_EQ(rows[1][column("N° de séquence")], "450");
     EXPECT_EQ(rows.back()[column("N° de séquence")], "2");
 }
 
