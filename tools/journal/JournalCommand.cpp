@@ -3,6 +3,7 @@
 #include "CatalogueCsv.h"
 #include "JournalCsv.h"
 #include "JournalError.h"
+#include "JournalListing.h"
 #include "JournalPaths.h"
 #include "NumberText.h"
 #include "SqliteJournal.h"
@@ -179,55 +180,20 @@ std::size_t displayWidth(const std::string &utf8)
     return width;
 }
 
-std::string cell(const QString &text, std::size_t maxChars = 24)
-{
-    return printableText(text.toStdString(), maxChars);
-}
+// Long texts are cut: the export has them whole.
+constexpr std::size_t MaxCellChars = 24;
 
-std::string grams(double value)
+std::vector<std::string> listRow(const QStringList &cells)
 {
-    return realToStr(value);
-}
-
-std::string weighing(const JournalEntry &e)
-{
-    if (e.realASource == GramsSource::None && e.realBSource == GramsSource::None)
-        return "prévue";
-    if (e.realASource == e.realBSource)
-        return e.realASource == GramsSource::Scale ? "balance" : "saisie";
-    return "mixte";
-}
-
-std::vector<std::string> listRow(const JournalRow &row)
-{
-    const JournalEntry &e = row.entry;
-    const double a = e.realAGrams.value_or(e.targetAGrams);
-    const double b = e.realBGrams.value_or(e.targetBGrams);
-    std::string state;
-    if (row.isCorrected())
-        state = "corrigée";
-    else if (!e.corrects.isNull())
-        state = "correction";
-    return {localTimeOf(e).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString(),
-            cell(e.hostName, 20),
-            std::to_string(e.sequence),
-            cell(e.operatorName, 20),
-            cell(e.material, 30),
-            grams(a),
-            grams(b),
-            weighing(e),
-            !e.inTolerance ? "—" : (*e.inTolerance ? "dans" : "hors"),
-            cell(e.lotA, 16),
-            cell(e.lotB, 16),
-            cell(e.mould, 16),
-            state};
+    std::vector<std::string> row;
+    for (const QString &cell : cells)
+        row.push_back(printableText(cell.toStdString(), MaxCellChars));
+    return row;
 }
 
 // Columns of numbers are aligned on the right.
 void printTable(std::ostream &out, const std::vector<std::vector<std::string>> &rows)
 {
-    static const bool right[] = {false, false, true,  false, false, true, true,
-                                 false, false, false, false, false, false};
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const auto &row : rows)
         for (std::size_t i = 0; i < row.size(); ++i)
@@ -238,7 +204,8 @@ void printTable(std::ostream &out, const std::vector<std::vector<std::string>> &
             const std::string pad(widths[i] - displayWidth(row[i]), ' ');
             if (i != 0)
                 line += "  ";
-            line += right[i] ? pad + row[i] : row[i] + (i + 1 < row.size() ? pad : "");
+            line += isNumberColumn(ListingColumn(i)) ? pad + row[i]
+                                                     : row[i] + (i + 1 < row.size() ? pad : "");
         }
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
@@ -248,14 +215,13 @@ void printTable(std::ostream &out, const std::vector<std::vector<std::string>> &
 
 int list(JournalStore &journal, const JournalFilter &filter, std::ostream &out)
 {
-    std::vector<std::vector<std::string>> rows = {{"Date", "Poste", "N°", "Opérateur", "Matière",
-                                                   "A (g)", "B (g)", "Pesée", "Tolérance", "Lot A",
-                                                   "Lot B", "Moule", "État"}};
+    const auto grams = [](double value) { return QString::fromStdString(realToStr(value)); };
+    std::vector<std::vector<std::string>> rows = {listRow(listingHeaders())};
     JournalPageKey key;
     for (;;) {
         const JournalPage page = journal.page(filter, key, 2000);
         for (const JournalRow &row : page.rows)
-            rows.push_back(listRow(row));
+            rows.push_back(listRow(listingCells(row, grams)));
         if (page.atEnd)
             break;
         key = page.next;
