@@ -6,6 +6,7 @@
 #include "Main.h"
 
 #include "About.h"
+#include "CastingJournal.h"
 #include "CastingMarginFields.h"
 #include "Controls.h"
 #include "Dialogs.h"
@@ -313,6 +314,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     OpenDialog->Filter = QStringLiteral("Fichiers de références de matière (*.ref)");
     OpenDialog->DefaultExt = QStringLiteral("ref");
     ColorDialog = named(new ::ColorDialog(this), "ColorDialog");
+    Journal = new CastingJournal(this);
 
     setTabOrders();
     setAccessibleNames();
@@ -583,6 +585,10 @@ void TMainForm::buildResultPage()
     // Until the page is filled there is no result to print.
     BitBtnImprimer->setEnabled(false);
     BitBtnExporterPdf->setEnabled(false);
+    // The casting journal, in the free area right of the logo; always enabled.
+    BitBtnJournal =
+        button(page, "BitBtnJournal", QStringLiteral("&Journal…"), QRect(268, 368, 120, 25));
+    BitBtnJournal->setToolTip(QStringLiteral("Journal des coulées"));
 
     // Prefixes that the result page completes when it is entered.
     QWidget *recap = GroupBoxRecapitulatif;
@@ -676,8 +682,8 @@ void TMainForm::setTabOrders()
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
-    chain(
-        {BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu});
+    chain({BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu,
+           BitBtnJournal});
 
     // The part labels and the colour shape take the keyboard in edit mode (they
     // are disabled, so skipped, otherwise): the shape right after the check box
@@ -809,6 +815,8 @@ void TMainForm::bindEvents()
     connect(m_modelProgressTimer, &QTimer::timeout, this, [this] { showModelProgress(); });
     onClick(BitBtnImprimer, &TMainForm::BitBtnImprimerClick);
     onClick(BitBtnExporterPdf, &TMainForm::BitBtnExporterPdfClick);
+    connect(BitBtnJournal, &QPushButton::clicked, this,
+            [this] { guarded([this] { Journal->openWindow(); }); });
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 

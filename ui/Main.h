@@ -23,6 +23,7 @@ class QProgressDialog;
 class QPushButton;
 class QTimer;
 
+class CastingJournal;
 class ClickLabel;
 class ColorDialog;
 class ColorShape;
@@ -138,6 +139,7 @@ public:
     QPushButton *BitBtn2;
     QPushButton *BitBtnImprimer;    // the job sheet's print preview
     QPushButton *BitBtnExporterPdf; // the job sheet saved as a PDF
+    QPushButton *BitBtnJournal;     // the window « Journal des coulées »
     QLabel *LabelRecapVol;
     QLabel *LabelRecapForme;
     QLabel *LabelRecapMatiere;
@@ -163,6 +165,8 @@ public:
     // Dialogs owned by the window
     ::OpenDialog *OpenDialog;
     ::ColorDialog *ColorDialog;
+    // The casting journal: its recorder and its window.
+    CastingJournal *Journal;
     // The child process that reads a model, and its progress once it lasts.
     ModelReader *LecteurModele;
     QProgressDialog *ProgressModele = nullptr;
