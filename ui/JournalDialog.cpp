@@ -80,7 +80,7 @@ JournalDialog::JournalDialog(const JournalStoreFactory &factory, RecordFunction 
     m_filterTimer->setInterval(FilterPauseMs);
     buildControls();
     bindEvents();
-    resize(980, 640);
+    resize(1000, 640);
 }
 
 JournalDialog::~JournalDialog() = default;
@@ -129,7 +129,22 @@ void JournalDialog::buildControls()
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->horizontalHeader()->setHighlightSections(false);
-    const int widths[] = {118, 90, 44, 100, 140, 76, 76, 64, 70, 80, 80, 70, 80};
+    // The date whole, whatever the font; the other columns at widths that fit
+    // most entries, the texts cut beyond.
+    const int widths[] = {
+        Table->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 16,
+        80,
+        36,
+        88,
+        140,
+        64,
+        64,
+        58,
+        70,
+        72,
+        72,
+        66,
+        70};
     for (int column = 0; column < int(std::size(widths)); ++column)
         Table->setColumnWidth(column, widths[column]);
 

@@ -10,9 +10,14 @@ namespace {
 
 constexpr int Margin = 6;
 constexpr int NameWidth = 150;
-constexpr int BarHeight = 12;
-constexpr int LineHeight = 2 * BarHeight + 10; // two bars and the gap to the next material
 constexpr int ValueWidth = 110;
+constexpr int MaterialGap = 8;
+
+// A bar is as high as a line of its font, so that its grams fit beside it.
+int barHeight(const QFontMetrics &metrics)
+{
+    return metrics.height() + 2;
+}
 
 const QColor ColourA(0x2F, 0x6D, 0xB5);
 const QColor ColourB(0xD9, 0x82, 0x2B);
@@ -54,7 +59,8 @@ void JournalTotalsChart::setTotals(const QList<MaterialTotal> &totals)
 QSize JournalTotalsChart::sizeHint() const
 {
     const int lines = std::max<int>(1, int(m_totals.size()));
-    return {NameWidth + 2 * ValueWidth + 2 * Margin, 2 * Margin + lines * LineHeight};
+    const int lineHeight = 2 * barHeight(fontMetrics()) + MaterialGap;
+    return {NameWidth + 2 * ValueWidth + 2 * Margin, 2 * Margin + lines * lineHeight};
 }
 
 void JournalTotalsChart::paintEvent(QPaintEvent *)
@@ -72,10 +78,11 @@ void JournalTotalsChart::paintEvent(QPaintEvent *)
         largest = std::max({largest, t.gramsA, t.gramsB});
     const int barSpace = std::max(10, width() - NameWidth - ValueWidth - 2 * Margin);
     const QFontMetrics metrics(font());
+    const int bar = barHeight(metrics);
     int y = Margin;
     for (const MaterialTotal &t : m_totals) {
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(QRect(Margin, y, NameWidth - Margin, 2 * BarHeight),
+        painter.drawText(QRect(Margin, y, NameWidth - Margin, 2 * bar),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          metrics.elidedText(t.material, Qt::ElideRight, NameWidth - Margin));
         const struct
@@ -83,21 +90,21 @@ void JournalTotalsChart::paintEvent(QPaintEvent *)
             const char *part;
             double grams;
             QColor colour;
-        } bars[] = {{"A", t.gramsA, ColourA}, {"B", t.gramsB, ColourB}};
+        } parts[] = {{"A", t.gramsA, ColourA}, {"B", t.gramsB, ColourB}};
         int barY = y;
-        for (const auto &bar : bars) {
+        for (const auto &part : parts) {
             const int length =
-                largest > 0 ? int(barSpace * std::max(0.0, bar.grams) / largest + 0.5) : 0;
-            painter.fillRect(QRect(Margin + NameWidth, barY, std::max(1, length), BarHeight - 2),
-                             bar.colour);
+                largest > 0 ? int(barSpace * std::max(0.0, part.grams) / largest + 0.5) : 0;
+            painter.fillRect(QRect(Margin + NameWidth, barY + 1, std::max(1, length), bar - 2),
+                             part.colour);
             painter.setPen(palette().color(QPalette::Text));
             painter.drawText(
-                QRect(Margin + NameWidth + length + 4, barY - 1, ValueWidth, BarHeight),
+                QRect(Margin + NameWidth + length + 4, barY, ValueWidth, bar),
                 Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("%1 %2").arg(QLatin1String(bar.part), grams(bar.grams)));
-            barY += BarHeight;
+                QStringLiteral("%1 %2").arg(QLatin1String(part.part), grams(part.grams)));
+            barY += bar;
         }
-        y += LineHeight;
+        y += 2 * bar + MaterialGap;
     }
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
