@@ -500,8 +500,13 @@ void SqliteJournal::open(bool forWriting)
 
 bool SqliteJournal::openForReading()
 {
-    if (!m_connection.isEmpty())
+    if (!m_connection.isEmpty()) {
+        // A file another program was still making when it was opened: its
+        // schema may be there now.
+        if (m_version == 0)
+            readSchema();
         return true;
+    }
     if (!QFileInfo::exists(m_path))
         return false;
     open(false);
@@ -598,9 +603,8 @@ bool SqliteJournal::isEmpty()
     return !q.next();
 }
 
-SqliteJournal::Appended SqliteJournal::append(const JournalEntry &entry, qint64 *sequence)
+void SqliteJournal::openToAppend()
 {
-    checkEntry(entry);
     openForWriting();
     if (m_version > JournalSchemaVersion && m_oldestWriter > JournalSchemaVersion)
         throw JournalError(
@@ -614,45 +618,77 @@ SqliteJournal::Appended SqliteJournal::append(const JournalEntry &entry, qint64 
                 .arg(m_version)
                 .arg(m_oldestWriter)
                 .arg(JournalSchemaVersion));
+}
 
+SqliteJournal::Appended SqliteJournal::insert(const JournalEntry &entry, qint64 *sequence)
+{
+    QSqlQuery &existing =
+        prepared(QStringLiteral("SELECT sequence FROM entries WHERE uuid = ?"), true);
+    existing.addBindValue(entry.id.toString(QUuid::WithoutBraces));
+    if (!existing.exec())
+        fail(existing.lastError(), true);
+    if (existing.next()) {
+        if (sequence)
+            *sequence = existing.value(0).toLongLong();
+        existing.finish();
+        return Appended::AlreadyThere;
+    }
+    existing.finish();
+
+    QSqlQuery &last = prepared(
+        QStringLiteral("SELECT COALESCE(MAX(sequence), 0) FROM entries WHERE host = ?"), true);
+    last.addBindValue(entry.hostName);
+    if (!last.exec() || !last.next())
+        fail(last.lastError(), true);
+    const qint64 next = last.value(0).toLongLong() + 1;
+    last.finish();
+
+    QSqlQuery &row = prepared(
+        QStringLiteral("INSERT INTO entries (%1) VALUES (?%2)")
+            .arg(QLatin1String(EntryColumns), QStringLiteral(", ?").repeated(EntryColumnCount - 1)),
+        true);
+    bindEntry(row, entry, next);
+    if (!row.exec())
+        fail(row.lastError(), true);
+    if (sequence)
+        *sequence = next;
+    return Appended::Written;
+}
+
+// One IMMEDIATE transaction: the uuid check, the next number and the row are
+// one step for every other program writing the journal.
+SqliteJournal::Appended SqliteJournal::append(const JournalEntry &entry, qint64 *sequence)
+{
+    checkEntry(entry);
+    openToAppend();
     try {
         exec(QStringLiteral("BEGIN IMMEDIATE"), true);
-        QSqlQuery &existing =
-            prepared(QStringLiteral("SELECT sequence FROM entries WHERE uuid = ?"), true);
-        existing.addBindValue(entry.id.toString(QUuid::WithoutBraces));
-        if (!existing.exec())
-            fail(existing.lastError(), true);
-        if (existing.next()) {
-            if (sequence)
-                *sequence = existing.value(0).toLongLong();
-            existing.finish();
-            exec(QStringLiteral("COMMIT"), true);
-            return Appended::AlreadyThere;
-        }
-        existing.finish();
-
-        QSqlQuery &last = prepared(
-            QStringLiteral("SELECT COALESCE(MAX(sequence), 0) FROM entries WHERE host = ?"), true);
-        last.addBindValue(entry.hostName);
-        if (!last.exec() || !last.next())
-            fail(last.lastError(), true);
-        const qint64 next = last.value(0).toLongLong() + 1;
-        last.finish();
-
-        QSqlQuery &insert = prepared(QStringLiteral("INSERT INTO entries (%1) VALUES (?%2)")
-                                         .arg(QLatin1String(EntryColumns),
-                                              QStringLiteral(", ?").repeated(EntryColumnCount - 1)),
-                                     true);
-        bindEntry(insert, entry, next);
-        if (!insert.exec())
-            fail(insert.lastError(), true);
+        qint64 given = 0;
+        const Appended appended = insert(entry, &given);
         exec(QStringLiteral("COMMIT"), true);
         if (sequence)
-            *sequence = next;
-        return Appended::Written;
+            *sequence = given;
+        return appended;
     } catch (...) {
         rollback();
         // A connection that failed mid-write is opened afresh at the next call.
+        close();
+        throw;
+    }
+}
+
+void SqliteJournal::appendAll(const QList<JournalEntry> &entries)
+{
+    for (const JournalEntry &entry : entries)
+        checkEntry(entry);
+    openToAppend();
+    try {
+        exec(QStringLiteral("BEGIN IMMEDIATE"), true);
+        for (const JournalEntry &entry : entries)
+            insert(entry, nullptr);
+        exec(QStringLiteral("COMMIT"), true);
+    } catch (...) {
+        rollback();
         close();
         throw;
     }

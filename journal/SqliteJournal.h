@@ -40,6 +40,11 @@ public:
     QStringList materials() override;
     QStringList operators() override;
 
+    // Writes `entries` in one transaction, in order: all of them or, on any
+    // error, none. For imports and test journals; an entry already there is
+    // not written again.
+    void appendAll(const QList<JournalEntry> &entries);
+
     // The schema of the file: its version and its oldest writer (both 0 while
     // there is no file).
     int schemaVersion();
@@ -53,6 +58,10 @@ private:
     // Opens the file for writing, creating its folder, the file and the schema.
     void openForWriting();
     void open(bool forWriting);
+    // Opens for writing, and refuses a journal whose newer schema forbids it.
+    void openToAppend();
+    // Writes one checked entry inside the transaction under way.
+    Appended insert(const JournalEntry &entry, qint64 *sequence);
     void close();
     void readSchema();
     void migrate();

@@ -274,6 +274,27 @@ TEST_F(SqliteJournalTest, InvalidEntriesAreRefusedBeforeAnyWrite)
     EXPECT_FALSE(QFile::exists(folder.journal()));
 }
 
+// A batch is written whole or not at all.
+TEST_F(SqliteJournalTest, AppendAllWritesAllOrNone)
+{
+    SqliteJournal journal(folder.journal());
+    QList<JournalEntry> batch;
+    for (int n = 1; n <= 5; ++n)
+        batch.append(sampleEntry(n));
+    journal.appendAll(batch);
+    EXPECT_EQ(journal.count({}), 5);
+    EXPECT_EQ(journal.page({}, {}, 1).rows.first().entry.sequence, 5);
+
+    QList<JournalEntry> spoiled = {sampleEntry(6), sampleEntry(7)};
+    spoiled[1].pieces = 0;
+    EXPECT_THROW(journal.appendAll(spoiled), JournalError);
+    // The same UUID twice in a batch: the second is not written again.
+    QList<JournalEntry> repeated = {sampleEntry(8)};
+    repeated.append(repeated[0]);
+    journal.appendAll(repeated);
+    EXPECT_EQ(journal.count({}), 6);
+}
+
 // No program, not even one that goes around this class, changes or removes an entry.
 TEST_F(SqliteJournalTest, EntriesAreAppendOnly)
 {

@@ -23,8 +23,8 @@ constexpr const char *Program = "ovarel-journal";
 constexpr const char *GeneralHelp =
     "Usage : ovarel-journal COMMANDE [OPTIONS]\n"
     "\n"
-    "Lit le journal des coulées d'Ovarel, pour les scripts et les audits. Le journal\n"
-    "n'est jamais modifié ni créé.\n"
+    "Lit le journal des coulées d'Ovarel, pour les scripts et les audits. Aucune\n"
+    "entrée n'y est jamais ajoutée, modifiée ni retirée, et aucun journal n'est créé.\n"
     "\n"
     "Commandes :\n"
     "  list    affiche les entrées en tableau, les plus récentes d'abord\n"

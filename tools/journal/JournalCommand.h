@@ -3,7 +3,7 @@
 // ovarel-journal: the casting journal listed as a table or exported as CSV,
 // for scripts and audits. The command's main only hands its arguments and
 // streams to runJournalCommand, so that the tests run it as the shell would.
-// It never writes to the journal, and never creates one.
+// It never adds, changes nor removes an entry, and never creates a journal.
 
 #include <ostream>
 #include <string>
