@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 
 inline constexpr int BenchEntries = 100000;
@@ -79,4 +81,16 @@ inline QString benchJournal()
     }
     journal.appendAll(batch);
     return path;
+}
+
+// The main of a journal benchmark, once its application exists.
+inline int runJournalBenchmarks(int &argc, char **argv)
+{
+    benchJournal();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

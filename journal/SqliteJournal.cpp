@@ -784,26 +784,26 @@ std::optional<JournalRow> SqliteJournal::entry(const QUuid &id)
     return row;
 }
 
-QStringList SqliteJournal::materials()
+QStringList SqliteJournal::distinct(const char *column)
 {
     if (!openForReading() || m_version == 0)
         return {};
-    QSqlQuery q = exec(QStringLiteral("SELECT DISTINCT material FROM entries"), false);
+    QSqlQuery q =
+        exec(QStringLiteral("SELECT DISTINCT %1 FROM entries").arg(QLatin1String(column)), false);
     QStringList names;
     while (q.next())
         names.append(q.value(0).toString());
     return sortedForPeople(names);
 }
 
+QStringList SqliteJournal::materials()
+{
+    return distinct("material");
+}
+
 QStringList SqliteJournal::operators()
 {
-    if (!openForReading() || m_version == 0)
-        return {};
-    QSqlQuery q = exec(QStringLiteral("SELECT DISTINCT operator FROM entries"), false);
-    QStringList names;
-    while (q.next())
-        names.append(q.value(0).toString());
-    return sortedForPeople(names);
+    return distinct("operator");
 }
 
 int SqliteJournal::schemaVersion()

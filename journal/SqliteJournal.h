@@ -67,6 +67,9 @@ private:
     void migrate();
     QSqlQuery exec(const QString &sql, bool writing);
     QSqlQuery &prepared(const QString &sql, bool writing);
+    // The values of one of the entries' columns (a name written here, never
+    // one given by a caller), once each, sorted for people.
+    QStringList distinct(const char *column);
     [[noreturn]] void fail(const QSqlError &error, bool writing) const;
     void rollback();
 

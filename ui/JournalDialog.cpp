@@ -8,11 +8,11 @@
 #include "JournalReader.h"
 #include "JournalTableModel.h"
 #include "JournalTotalsChart.h"
+#include "SavePath.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -340,35 +340,37 @@ std::optional<JournalFilter> JournalDialog::filterFromFields(QString *error) con
     return filter;
 }
 
-void JournalDialog::filterFieldsChanged()
+std::optional<JournalFilter> JournalDialog::readFilter()
 {
     m_filterTimer->stop();
     QString error;
-    const std::optional<JournalFilter> filter = filterFromFields(&error);
+    std::optional<JournalFilter> filter = filterFromFields(&error);
     if (!filter) {
         m_problem = error;
         updateStatus();
-        return;
     }
-    if (*filter == m_model->filter() && m_problem.isEmpty() && m_count)
-        return;
-    reload();
+    return filter;
+}
+
+void JournalDialog::filterFieldsChanged()
+{
+    const std::optional<JournalFilter> filter = readFilter();
+    if (filter && !(*filter == m_model->filter() && m_problem.isEmpty() && m_count))
+        showFilter(*filter);
 }
 
 void JournalDialog::reload()
 {
-    m_filterTimer->stop();
-    QString error;
-    const std::optional<JournalFilter> filter = filterFromFields(&error);
-    if (!filter) {
-        m_problem = error;
-        updateStatus();
-        return;
-    }
+    if (const std::optional<JournalFilter> filter = readFilter())
+        showFilter(*filter);
+}
+
+void JournalDialog::showFilter(const JournalFilter &filter)
+{
     m_problem.clear();
     m_count.reset();
-    m_model->setFilter(*filter);
-    m_summaryTicket = m_reader->requestSummary(*filter);
+    m_model->setFilter(filter);
+    m_summaryTicket = m_reader->requestSummary(filter);
     updateStatus();
 }
 
@@ -490,34 +492,19 @@ void JournalDialog::ButtonExporterClick()
 {
     if (m_exportTicket != 0)
         return;
-    QString error;
-    const std::optional<JournalFilter> filter = filterFromFields(&error);
-    if (!filter) {
-        dialogs().showError(error);
+    const std::optional<JournalFilter> filter = readFilter();
+    if (!filter)
         return;
-    }
     const QString suggested =
         QDir::current().filePath(QStringLiteral("Journal des coulées %1.csv")
                                      .arg(QDate::currentDate().toString(Qt::ISODate)));
-    const std::optional<QString> chosen = dialogs().saveFileName(
-        QStringLiteral("Fichiers CSV (*.csv)"), QStringLiteral("csv"), suggested);
-    if (!chosen)
-        return;
-    // Always a ".csv": a name typed with another extension can never replace
-    // the catalogue, the journal or any other file of the workshop.
-    QString path = *chosen;
-    if (QFileInfo(path).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".csv");
-    if (QFileInfo::exists(path) &&
-        dialogs().messageDlg(QStringLiteral("Le fichier \"%1\" existe déjà. Voulez-vous le "
-                                            "remplacer ?")
-                                 .arg(QFileInfo(path).fileName()),
-                             MsgKind::Confirmation,
-                             MsgButton::Yes | MsgButton::No) != MsgButton::Yes)
+    const std::optional<QString> path =
+        chooseSavePath(QStringLiteral("Fichiers CSV (*.csv)"), QStringLiteral("csv"), suggested);
+    if (!path)
         return;
     m_exportNews.clear();
     m_exportTicket = m_reader->requestExport(
-        *filter, CheckTableur->isChecked() ? CsvForm::French : CsvForm::Plain, path);
+        *filter, CheckTableur->isChecked() ? CsvForm::French : CsvForm::Plain, *path);
     ButtonExporter->setEnabled(false);
     updateStatus();
 }

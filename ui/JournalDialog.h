@@ -88,7 +88,12 @@ protected:
 private:
     void buildControls();
     void bindEvents();
+    // The filter of the fields; nothing, with the reason shown, while a date
+    // cannot be read.
+    std::optional<JournalFilter> readFilter();
     void filterFieldsChanged();
+    // Reads the journal afresh with `filter`.
+    void showFilter(const JournalFilter &filter);
     void selectionChanged();
     void pageArrived();
     void updateStatus();

@@ -7,6 +7,8 @@
 #include "JournalQuery.h"
 #include "ScratchFolder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +70,19 @@ inline JournalEntry sampleEntry(int n = 1, const QString &material = QStringLite
     e.note = QStringLiteral("Coulée %1").arg(n);
     e.hostName = QStringLiteral("poste-1");
     return stampEntry(e);
+}
+
+// Delivers the answers of the journal's threads until `done` holds, at most 20 s.
+template <typename Condition> bool waitFor(Condition done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 20000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 // The fields of an RFC 4180 text, row by row (line breaks inside quotes kept).

@@ -64,18 +64,6 @@ private:
     std::string m_error;
 };
 
-template <typename Condition> bool waitFor(Condition done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // Nothing is lost without a word: the entries that meet a full disk wait in
 // memory, the caller is told, the journal stays sound, and once there is room
 // again they are written, in order, at the next entry.

@@ -16,19 +16,6 @@
 
 namespace {
 
-// Delivers the recorder's answers until `done` holds, at most 20 s.
-template <typename Condition> bool waitFor(Condition done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // Another program that holds the journal's write lock while it lives.
 class WriteLock
 {
