@@ -3,13 +3,13 @@
 //     is the "median_ms" counter);
 //   - the first page of 100,000 entries, newest first;
 //   - a filter over them (its first page, its count and its totals): ≤ 100 ms;
-//   - their export as CSV: ≤ 1 s.
+//   - their export as CSV, to a file beside this program: ≤ 1 s.
 
 #include "JournalBenchData.h"
 #include "JournalCsv.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -52,16 +52,15 @@ void FirstPage(benchmark::State &state)
 }
 BENCHMARK(FirstPage)->Unit(benchmark::kMillisecond);
 
-// What the window asks when a filter changes: the first page, the count, the totals.
+// What the window asks when a filter changes: the first page, the count and the totals.
 void Filter(benchmark::State &state, JournalFilter filter)
 {
     SqliteJournal journal(benchJournal());
     journal.count({}); // opened
     for (auto _ : state) {
         const JournalPage page = journal.page(filter, {}, 200);
-        const qint64 count = journal.count(filter);
-        const QList<MaterialTotal> totals = journal.totals(filter);
-        benchmark::DoNotOptimize(page.rows.size() + count + totals.size());
+        const JournalSummary summary = journal.summary(filter);
+        benchmark::DoNotOptimize(page.rows.size() + summary.count + summary.totals.size());
     }
 }
 
@@ -100,14 +99,15 @@ BENCHMARK_CAPTURE(Filter, combined, combined())->Unit(benchmark::kMillisecond);
 void Export(benchmark::State &state, CsvForm form)
 {
     SqliteJournal journal(benchJournal());
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/journal-bench/export.csv");
     for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        const qint64 written = writeJournalCsv(journal, {}, form, buffer);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        const qint64 written = writeJournalCsv(journal, {}, form, file);
         if (written != BenchEntries)
             state.SkipWithError("not every entry was exported");
-        state.counters["MB"] = bytes.size() / 1e6;
+        state.counters["MB"] = file.size() / 1e6;
     }
 }
 BENCHMARK_CAPTURE(Export, plain, CsvForm::Plain)->Unit(benchmark::kMillisecond);

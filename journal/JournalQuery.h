@@ -18,7 +18,7 @@ struct JournalFilter
     // Days of the reader's local calendar, both included.
     std::optional<QDate> from;
     std::optional<QDate> to;
-    // Found, ignoring ASCII case, anywhere in a lot number, the mould or the note.
+    // Found, ignoring case, anywhere in a lot number, the mould or the note.
     QString text;
 
     bool operator==(const JournalFilter &) const = default;
@@ -62,6 +62,13 @@ struct MaterialTotal
     qint64 entries = 0;
 
     bool operator==(const MaterialTotal &) const = default;
+};
+
+// The entries a filter lets through, and the grams per material over them.
+struct JournalSummary
+{
+    qint64 count = 0;
+    QList<MaterialTotal> totals; // by material name
 };
 
 // The first and the last instant a filter's days cover, in the reader's local

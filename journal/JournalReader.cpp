@@ -104,10 +104,9 @@ quint64 JournalReader::requestPage(const JournalFilter &filter, const JournalPag
 quint64 JournalReader::requestSummary(const JournalFilter &filter)
 {
     return post([filter](JournalStore &store, quint64 ticket) {
-        const qint64 count = store.count(filter);
-        const QList<MaterialTotal> totals = store.totals(filter);
-        return std::function<void(JournalReader *)>([ticket, count, totals](JournalReader *r) {
-            emit r->summaryReady(ticket, count, totals);
+        const JournalSummary summary = store.summary(filter);
+        return std::function<void(JournalReader *)>([ticket, summary](JournalReader *r) {
+            emit r->summaryReady(ticket, summary.count, summary.totals);
         });
     });
 }

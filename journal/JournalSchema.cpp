@@ -10,8 +10,13 @@ const QList<JournalMigration> &journalMigrations()
 {
     // Times are ISO 8601 UTC texts with milliseconds ("2026-12-16T09:30:00.000Z"),
     // which sort as the instants do; dates are "2026-12-16". A weight not taken
-    // is NULL, its source ''. The entries are append-only: the triggers refuse
-    // any change or removal, whoever asks.
+    // is NULL, its source ''. entries_totals holds every column the grams per
+    // material need, so that they are summed without reading the rows.
+    // entry_search holds, for each entry (same id), its lots, mould and note in
+    // lower case (Unicode), apart by U+001F: what a text filter searches, a
+    // narrow table read far faster than the entries; every writer fills it in
+    // the entry's transaction. Both tables are append-only: the triggers
+    // refuse any change or removal, whoever asks.
     static const QList<JournalMigration> migrations = {
         {1,
          1,
@@ -59,9 +64,18 @@ const QList<JournalMigration> &journalMigrations()
           QStringLiteral("CREATE INDEX entries_by_time ON entries (recorded_utc)"),
           QStringLiteral("CREATE INDEX entries_by_corrects ON entries (corrects)"
                          " WHERE corrects IS NOT NULL"),
+          QStringLiteral("CREATE INDEX entries_totals ON entries (material, real_a_g, target_a_g,"
+                         " real_b_g, target_b_g, uuid)"),
+          QStringLiteral("CREATE TABLE entry_search ("
+                         " id INTEGER PRIMARY KEY REFERENCES entries (id),"
+                         " text TEXT NOT NULL)"),
           QStringLiteral("CREATE TRIGGER entries_never_change BEFORE UPDATE ON entries"
                          " BEGIN SELECT RAISE(ABORT, 'journal entries are never changed'); END"),
           QStringLiteral("CREATE TRIGGER entries_never_removed BEFORE DELETE ON entries"
+                         " BEGIN SELECT RAISE(ABORT, 'journal entries are never removed'); END"),
+          QStringLiteral("CREATE TRIGGER entry_search_never_change BEFORE UPDATE ON entry_search"
+                         " BEGIN SELECT RAISE(ABORT, 'journal entries are never changed'); END"),
+          QStringLiteral("CREATE TRIGGER entry_search_never_removed BEFORE DELETE ON entry_search"
                          " BEGIN SELECT RAISE(ABORT, 'journal entries are never removed'); END")}},
     };
     return migrations;

@@ -46,8 +46,9 @@ public:
     // How many entries `filter` lets through.
     virtual qint64 count(const JournalFilter &filter) = 0;
 
-    // The grams of A and B per material over `filter`, by material name.
-    virtual QList<MaterialTotal> totals(const JournalFilter &filter) = 0;
+    // That count, and the grams of A and B per material over `filter`, by
+    // material name, in one reading.
+    virtual JournalSummary summary(const JournalFilter &filter) = 0;
 
     // The entry with this UUID, if the journal holds it.
     virtual std::optional<JournalRow> entry(const QUuid &id) = 0;

@@ -169,9 +169,23 @@ std::optional<double> optionalDouble(const QVariant &value)
     return value.isNull() ? std::nullopt : std::optional<double>(value.toDouble());
 }
 
+// "2026-12-16", read without the general parser, as the times are.
 QDate readDate(const QVariant &value)
 {
-    return value.isNull() ? QDate() : QDate::fromString(value.toString(), Qt::ISODate);
+    if (value.isNull())
+        return {};
+    const QString text = value.toString();
+    int y = 0, m = 0, d = 0;
+    bool digitsOnly = text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-';
+    for (int i = 0; digitsOnly && i < 10; ++i) {
+        if (i == 4 || i == 7)
+            continue;
+        const char16_t c = text.at(i).unicode();
+        digitsOnly = c >= u'0' && c <= u'9';
+        const int digit = c - u'0';
+        (i < 4 ? y : i < 7 ? m : d) = (i < 4 ? y : i < 7 ? m : d) * 10 + digit;
+    }
+    return digitsOnly ? QDate(y, m, d) : QDate::fromString(text, Qt::ISODate);
 }
 
 JournalRow readRow(const QSqlQuery &q, bool withCorrection)
@@ -229,6 +243,14 @@ JournalRow readRow(const QSqlQuery &q, bool withCorrection)
     return row;
 }
 
+// What a text filter searches: the lots, the mould and the note, in lower
+// case, apart by a character no one types.
+QString searchText(const JournalEntry &e)
+{
+    const QChar apart(0x1F);
+    return (e.lotA + apart + e.lotB + apart + e.mould + apart + e.note).toLower();
+}
+
 void bindEntry(QSqlQuery &q, const JournalEntry &e, qint64 sequence)
 {
     q.addBindValue(e.id.toString(QUuid::WithoutBraces));
@@ -269,21 +291,6 @@ void bindEntry(QSqlQuery &q, const JournalEntry &e, qint64 sequence)
     q.addBindValue(uuidValue(e.corrects));
 }
 
-// A text for LIKE that matches itself only: its wildcards escaped with "\".
-QString likePattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += QLatin1Char('%');
-    for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    escaped += QLatin1Char('%');
-    return escaped;
-}
-
 // The WHERE clause of a filter, with its values to bind in order. The texts
 // of the clause are fixed; every value the user gave is bound.
 struct Conditions
@@ -310,12 +317,9 @@ Conditions conditionsOf(const JournalFilter &filter)
         c.add(QStringLiteral("e.recorded_utc >= ?"), {utcText(*start)});
     if (const std::optional<QDateTime> end = filterEndUtc(filter))
         c.add(QStringLiteral("e.recorded_utc < ?"), {utcText(*end)});
-    if (!filter.text.isEmpty()) {
-        const QString pattern = likePattern(filter.text);
-        c.add(QStringLiteral("(e.lot_a LIKE ? ESCAPE '\\' OR e.lot_b LIKE ? ESCAPE '\\'"
-                             " OR e.mould LIKE ? ESCAPE '\\' OR e.note LIKE ? ESCAPE '\\')"),
-              {pattern, pattern, pattern, pattern});
-    }
+    if (!filter.text.isEmpty())
+        c.add(QStringLiteral("e.id IN (SELECT id FROM entry_search WHERE instr(text, ?) > 0)"),
+              {filter.text.toLower()});
     return c;
 }
 
@@ -351,7 +355,7 @@ SqliteJournal::SqliteJournal(const QString &path, SqliteJournalOptions options)
 
 SqliteJournal::~SqliteJournal()
 {
-    close();
+    close(true);
 }
 
 QString SqliteJournal::location() const
@@ -359,17 +363,26 @@ QString SqliteJournal::location() const
     return m_path;
 }
 
-void SqliteJournal::close()
+void SqliteJournal::close(bool optimize)
 {
     m_prepared.clear();
     if (m_connection.isEmpty())
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        // The statistics that let SQLite choose its indexes well, kept up to
+        // date as SQLite advises, by the writers, on a sample, when they end
+        // well: a failure here changes nothing.
+        if (optimize && m_appended) {
+            QSqlQuery optimize(db);
+            optimize.exec(QStringLiteral("PRAGMA analysis_limit=400"));
+            optimize.exec(QStringLiteral("PRAGMA optimize"));
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
     m_connection.clear();
+    m_appended = false;
     m_version = 0;
     m_oldestWriter = 0;
 }
@@ -650,6 +663,12 @@ SqliteJournal::Appended SqliteJournal::insert(const JournalEntry &entry, qint64 
     bindEntry(row, entry, next);
     if (!row.exec())
         fail(row.lastError(), true);
+    QSqlQuery &search = prepared(
+        QStringLiteral("INSERT INTO entry_search (id, text) VALUES (last_insert_rowid(), ?)"),
+        true);
+    search.addBindValue(searchText(entry));
+    if (!search.exec())
+        fail(search.lastError(), true);
     if (sequence)
         *sequence = next;
     return Appended::Written;
@@ -666,6 +685,7 @@ SqliteJournal::Appended SqliteJournal::append(const JournalEntry &entry, qint64 
         qint64 given = 0;
         const Appended appended = insert(entry, &given);
         exec(QStringLiteral("COMMIT"), true);
+        m_appended = true;
         if (sequence)
             *sequence = given;
         return appended;
@@ -687,6 +707,7 @@ void SqliteJournal::appendAll(const QList<JournalEntry> &entries)
         for (const JournalEntry &entry : entries)
             insert(entry, nullptr);
         exec(QStringLiteral("COMMIT"), true);
+        m_appended = true;
     } catch (...) {
         rollback();
         close();
@@ -712,6 +733,7 @@ JournalPage SqliteJournal::page(const JournalFilter &filter, const JournalPageKe
     if (!q.exec())
         fail(q.lastError(), false);
     qint64 lastId = 0;
+    page.rows.reserve(limit);
     while (q.next()) {
         if (page.rows.size() == limit)
             break;
@@ -741,31 +763,51 @@ qint64 SqliteJournal::count(const JournalFilter &filter)
     return n;
 }
 
-QList<MaterialTotal> SqliteJournal::totals(const JournalFilter &filter)
+// One reading for the count and the sums: entries_totals gives the sums
+// without the rows when the filter needs nothing else. An entry another
+// entry corrects is counted, not summed.
+JournalSummary SqliteJournal::summary(const JournalFilter &filter)
 {
-    QList<MaterialTotal> totals;
+    JournalSummary summary;
     if (!openForReading() || m_version == 0)
-        return totals;
-    Conditions c = conditionsOf(filter);
-    c.add(QStringLiteral("NOT EXISTS (SELECT 1 FROM entries c WHERE c.corrects = e.uuid)"), {});
+        return summary;
+    const Conditions c = conditionsOf(filter);
+    // The entries a filter lets through, with whether another corrects each.
+    const QString filtered =
+        QStringLiteral("SELECT e.material, e.real_a_g, e.target_a_g, e.real_b_g, e.target_b_g,"
+                       " e.uuid IN (SELECT corrects FROM entries WHERE corrects IS NOT NULL)"
+                       " AS corrected FROM entries e%1")
+            .arg(c.sql);
+    const QString sums =
+        QStringLiteral("SELECT material,"
+                       " TOTAL(COALESCE(real_a_g, target_a_g)) FILTER (WHERE NOT corrected),"
+                       " TOTAL(COALESCE(real_b_g, target_b_g)) FILTER (WHERE NOT corrected),"
+                       " COUNT(*) FILTER (WHERE NOT corrected), COUNT(*)");
+    // Without a text or an operator, the sums are read from entries_totals in
+    // material order. A filter that needs the rows is read first, by the index
+    // that serves it, then summed: grouped through entries_totals, each row
+    // would be read out of order.
+    const bool needsRows = !filter.text.isEmpty() || !filter.operatorName.isEmpty();
     QSqlQuery &q = prepared(
-        QStringLiteral("SELECT e.material, SUM(COALESCE(e.real_a_g, e.target_a_g)),"
-                       " SUM(COALESCE(e.real_b_g, e.target_b_g)), COUNT(*) FROM entries e%1"
-                       " GROUP BY e.material")
-            .arg(c.sql),
+        needsRows ? QStringLiteral("WITH f AS MATERIALIZED (%1) %2 FROM f GROUP BY material")
+                        .arg(filtered, sums)
+                  : QStringLiteral("%1 FROM (%2) GROUP BY material").arg(sums, filtered),
         false);
     bindAll(q, c.values);
     if (!q.exec())
         fail(q.lastError(), false);
-    while (q.next())
-        totals.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble(),
-                       q.value(3).toLongLong()});
+    while (q.next()) {
+        summary.count += q.value(4).toLongLong();
+        if (q.value(3).toLongLong() > 0)
+            summary.totals.append({q.value(0).toString(), q.value(1).toDouble(),
+                                   q.value(2).toDouble(), q.value(3).toLongLong()});
+    }
     q.finish();
     const QCollator collator = frenchCollator();
-    std::sort(totals.begin(), totals.end(), [&collator](const auto &a, const auto &b) {
-        return collator(a.material, b.material);
-    });
-    return totals;
+    std::sort(
+        summary.totals.begin(), summary.totals.end(),
+        [&collator](const auto &a, const auto &b) { return collator(a.material, b.material); });
+    return summary;
 }
 
 std::optional<JournalRow> SqliteJournal::entry(const QUuid &id)

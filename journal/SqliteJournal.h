@@ -35,7 +35,7 @@ public:
     Appended append(const JournalEntry &entry, qint64 *sequence = nullptr) override;
     JournalPage page(const JournalFilter &filter, const JournalPageKey &after, int limit) override;
     qint64 count(const JournalFilter &filter) override;
-    QList<MaterialTotal> totals(const JournalFilter &filter) override;
+    JournalSummary summary(const JournalFilter &filter) override;
     std::optional<JournalRow> entry(const QUuid &id) override;
     QStringList materials() override;
     QStringList operators() override;
@@ -62,7 +62,8 @@ private:
     void openToAppend();
     // Writes one checked entry inside the transaction under way.
     Appended insert(const JournalEntry &entry, qint64 *sequence);
-    void close();
+    // `optimize`: a writer ending well updates SQLite's statistics.
+    void close(bool optimize = false);
     void readSchema();
     void migrate();
     QSqlQuery exec(const QString &sql, bool writing);
@@ -77,6 +78,7 @@ private:
     SqliteJournalOptions m_options;
     QString m_connection; // empty while closed
     bool m_readOnly = false;
+    bool m_appended = false; // an entry was written through this connection
     int m_version = 0;
     int m_oldestWriter = 0;
     // Prepared once per text, kept while the connection is open.

@@ -108,6 +108,46 @@ TEST_F(JournalCsvTest, FrenchForm)
     EXPECT_EQ(rows[1][column("Dans la tolérance")], "0");
 }
 
+struct TimeCase
+{
+    const char *name;
+    const char *utc;
+    int offsetSeconds;
+    const char *local;
+};
+
+class CsvTimeTest : public ::testing::TestWithParam<TimeCase>
+{
+protected:
+    JournalFolder folder;
+};
+
+// The instant in UTC, and on the workstation's clock with its offset.
+TEST_P(CsvTimeTest, BothClocks)
+{
+    JournalEntry e = sampleEntry(1);
+    e.recordedAt = QDateTime::fromString(QString::fromLatin1(GetParam().utc), Qt::ISODateWithMs);
+    e.utcOffsetSeconds = GetParam().offsetSeconds;
+    SqliteJournal journal(folder.journal());
+    journal.append(e);
+    const auto rows = readCsv(exportOf(journal, {}, CsvForm::Plain).text, ',');
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][column("Date UTC")], GetParam().utc);
+    EXPECT_EQ(rows[1][column("Date locale")], GetParam().local);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, CsvTimeTest,
+    ::testing::Values(
+        TimeCase{"Paris", "2026-12-16T09:30:00.000Z", 3600, "2026-12-16T10:30:00.000+01:00"},
+        TimeCase{"NextDayAndYear", "2026-12-31T23:30:05.123Z", 7200,
+                 "2027-01-01T01:30:05.123+02:00"},
+        TimeCase{"HalfHourWest", "2026-03-01T02:00:00.007Z", -(3 * 3600 + 1800),
+                 "2026-02-28T22:30:00.007-03:30"},
+        TimeCase{"LeapDay", "2028-02-29T12:00:00.000Z", 0, "2028-02-29T12:00:00.000+00:00"},
+        TimeCase{"Before1970", "1969-12-31T23:59:59.999Z", 0, "1969-12-31T23:59:59.999+00:00"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct CsvFreeField
 {
     const char *name;

@@ -103,7 +103,7 @@ JournalEntry filterEntry(int n)
         const char *note;
     };
     static const Row rows[] = {
-        {"Résine PU", "Camille", "2026-12-15T22:59:59.999Z", "A-100", "M1", ""},
+        {"Résine PU", "Camille", "2026-12-15T22:59:59.999Z", "A-100", "M1", "trop épais"},
         {"Résine PU", "Dominique", "2026-12-15T23:00:00.000Z", "A-101", "M2", "bulles"},
         {"Silicone", "Camille", "2026-12-16T12:00:00.000Z", "S_1", "moule 50%", ""},
         {"Silicone", "Dominique", "2026-12-16T22:59:59.999Z", "S-2", "M1", "BULLES au fond"},
@@ -156,6 +156,7 @@ TEST_P(JournalFilterTest, LetsThroughItsEntriesOnly)
         found.insert(int(row.entry.volumeMm3) - 6000);
     EXPECT_EQ(found, GetParam().expected);
     EXPECT_EQ(journal.count(GetParam().filter), qint64(GetParam().expected.size()));
+    EXPECT_EQ(journal.summary(GetParam().filter).count, qint64(GetParam().expected.size()));
 }
 
 const QDate Dec16(2026, 12, 16);
@@ -175,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"TextInLotB", withText("B-3"), {3}},
                       FilterCase{"TextInMould", withText("M1"), {1, 4}},
                       FilterCase{"TextInNoteIgnoringCase", withText("bulles"), {2, 4}},
+                      FilterCase{"TextIgnoringAccentedCase", withText("ÉPAIS"), {1}},
                       FilterCase{"PercentIsNoWildcard", withText("50%"), {3}},
                       FilterCase{"UnderscoreIsNoWildcard", withText("S_"), {3}},
                       FilterCase{"QuotesAndSemicolon", withText("; avec \""), {5}},
@@ -242,8 +244,10 @@ TEST_F(JournalQueriesTest, CorrectionsAndTotals)
 
     const QList<MaterialTotal> expected = {{QStringLiteral("Résine PU"), 131, 71, 2},
                                            {QStringLiteral("Silicone"), 10, 1, 1}};
-    EXPECT_EQ(journal.totals({}), expected);
-    EXPECT_EQ(journal.totals(withMaterial("Silicone")), expected.mid(1));
+    EXPECT_EQ(journal.summary({}).totals, expected);
+    EXPECT_EQ(journal.summary({}).count, 4);
+    EXPECT_EQ(journal.summary(withMaterial("Silicone")).totals, expected.mid(1));
+    EXPECT_EQ(journal.summary(withMaterial("Silicone")).count, 1);
     EXPECT_EQ(journal.materials(), (QStringList{"Résine PU", "Silicone"}));
 }
 

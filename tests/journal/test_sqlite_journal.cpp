@@ -71,7 +71,7 @@ TEST_F(SqliteJournalTest, ReadingNeverCreatesTheFile)
     EXPECT_TRUE(journal.page({}, {}, 10).rows.isEmpty());
     EXPECT_TRUE(journal.page({}, {}, 10).atEnd);
     EXPECT_EQ(journal.count({}), 0);
-    EXPECT_TRUE(journal.totals({}).isEmpty());
+    EXPECT_TRUE(journal.summary({}).totals.isEmpty());
     EXPECT_TRUE(journal.materials().isEmpty());
     EXPECT_EQ(journal.schemaVersion(), 0);
     EXPECT_FALSE(QFile::exists(path));
