@@ -370,13 +370,24 @@ void SqliteJournal::close(bool optimize)
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        // The statistics that let SQLite choose its indexes well, kept up to
-        // date as SQLite advises, by the writers, on a sample, when they end
-        // well: a failure here changes nothing.
+        // The statistics that let SQLite choose its indexes well: taken again,
+        // on a sample, by a writer that ends well once the entries have more
+        // than doubled since they were last taken. A failure here changes nothing.
         if (optimize && m_appended) {
-            QSqlQuery optimize(db);
-            optimize.exec(QStringLiteral("PRAGMA analysis_limit=400"));
-            optimize.exec(QStringLiteral("PRAGMA optimize"));
+            QSqlQuery q(db);
+            const qint64 rows = q.exec(QStringLiteral("SELECT MAX(id) FROM entries")) && q.next()
+                                    ? q.value(0).toLongLong()
+                                    : 0;
+            qint64 counted = 0;
+            if (q.exec(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl = 'entries'"
+                                      " LIMIT 1")) &&
+                q.next())
+                counted = q.value(0).toString().section(QLatin1Char(' '), 0, 0).toLongLong();
+            q.finish();
+            if (rows >= 100 && rows > 2 * counted) {
+                q.exec(QStringLiteral("PRAGMA analysis_limit=400"));
+                q.exec(QStringLiteral("ANALYZE"));
+            }
         }
         db.close();
     }
