@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,14 +58,47 @@ quint64 nextNumber(const QDir &dir)
     return highest + 1;
 }
 
+// The reason of a failed write, in the program's language.
+QString reasonOf(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("disque plein");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accès refusé");
+    case EROFS:
+        return QStringLiteral("disque en lecture seule");
+    case EEXIST:
+    case ENOTDIR:
+        return QStringLiteral("un fichier est à la place du dossier");
+    default:
+        return QStringLiteral("erreur système %1").arg(error);
+    }
+}
+
 [[noreturn]] void keepFailed(const QString &folder, int error)
 {
     const bool full = error == ENOSPC || error == EDQUOT;
-    throw JournalError(
-        full ? JournalError::Kind::DiskFull : JournalError::Kind::WriteFailed,
-        QStringLiteral("le dossier d'attente « %1 » n'a pas pu être écrit (%2)")
-            .arg(QDir::toNativeSeparators(folder),
-                 full ? QStringLiteral("disque plein") : QString::fromLocal8Bit(strerror(error))));
+    throw JournalError(full ? JournalError::Kind::DiskFull : JournalError::Kind::WriteFailed,
+                       QStringLiteral("le dossier d'attente « %1 » n'a pas pu être écrit (%2)")
+                           .arg(QDir::toNativeSeparators(folder), reasonOf(error)));
+}
+
+// Makes `folder` and its missing parents; false with the reason in `error`.
+bool makeFolder(const QString &folder, int &error)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder && !makeFolder(parent, error))
+        return false;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 ||
+        (errno == EEXIST && QFileInfo(folder).isDir()))
+        return true;
+    error = errno;
+    return false;
 }
 
 // Writes `bytes` to `path` and syncs it; false with errno set on failure.
@@ -218,8 +252,9 @@ JournalSpool::JournalSpool(const QString &folder) : m_folder(QDir::cleanPath(fol
 
 QString JournalSpool::keep(const JournalEntry &entry)
 {
-    if (!QDir().mkpath(m_folder))
-        keepFailed(m_folder, errno != 0 ? errno : EACCES);
+    int error = 0;
+    if (!makeFolder(m_folder, error))
+        keepFailed(m_folder, error);
     const QDir dir(m_folder);
     const QByteArray bytes = entryToJson(entry);
     const QString uuid = entry.id.toString(QUuid::WithoutBraces);

@@ -540,6 +540,8 @@ private slots:
         QTRY_COMPARE(scripted().errors.size(), 1);
         QVERIFY(scripted().errors[0].contains(QStringLiteral("partage réseau")));
         QVERIFY(scripted().errors[0].contains(QStringLiteral("gardée en mémoire seulement")));
+        QVERIFY(
+            scripted().errors[0].contains(QStringLiteral("un fichier est à la place du dossier")));
         QCOMPARE(w->Journal->recorder()->unsavedCount(), 1);
 
         scripted().answerMessage(MsgButton::No);
