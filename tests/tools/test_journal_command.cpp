@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -260,8 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
+// In the Paris time zone, as the journal's own tests, whatever the machine's.
 int main(int argc, char **argv)
 {
+    qputenv("TZ", "Europe/Paris");
+    tzset();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
