@@ -8,6 +8,7 @@
 #include "Main.h"
 
 #include "About.h"
+#include "CastingJournal.h"
 #include "CastingMarginFields.h"
 #include "Controls.h"
 #include "FileDialogs.h"
@@ -317,6 +318,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     OpenDialog->Filter = QStringLiteral("Fichiers de références de matière (*.ref)");
     OpenDialog->DefaultExt = QStringLiteral("ref");
     ColorDialog = named(new ::ColorDialog(this), "ColorDialog");
+    Journal = new CastingJournal(this);
 
     setTabOrders();
     setAccessibleNames();
@@ -585,6 +587,10 @@ void TMainForm::buildResultPage()
     BitBtnExporterPdf->setAccessibleName(QStringLiteral("Exporter en PDF…"));
     // Until the page is filled there is no result to print.
     FicheCoulee = new JobSheetOutput(BitBtnImprimer, BitBtnExporterPdf, this);
+    // The casting journal, in the free area right of the logo; always enabled.
+    BitBtnJournal =
+        button(page, "BitBtnJournal", QStringLiteral("&Journal…"), QRect(268, 368, 120, 25));
+    BitBtnJournal->setToolTip(QStringLiteral("Journal des coulées"));
 
     // Prefixes that the result page completes when it is entered.
     QWidget *recap = GroupBoxRecapitulatif;
@@ -678,8 +684,8 @@ void TMainForm::setTabOrders()
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
-    chain(
-        {BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu});
+    chain({BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu,
+           BitBtnJournal});
 
     // The part labels and the colour shape take the keyboard in edit mode (they
     // are disabled, so skipped, otherwise): the shape right after the check box
@@ -817,6 +823,8 @@ void TMainForm::bindEvents()
             [this](const QString &message) { guarded([&] { LecteurModeleFailed(message); }); });
     onClick(BitBtnImprimer, &TMainForm::BitBtnImprimerClick);
     onClick(BitBtnExporterPdf, &TMainForm::BitBtnExporterPdfClick);
+    connect(BitBtnJournal, &QPushButton::clicked, this,
+            [this] { guarded([this] { Journal->openWindow(); }); });
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 

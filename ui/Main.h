@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+class CastingJournal;
 class ClickLabel;
 class ColorDialog;
 class ColorShape;
@@ -137,6 +138,7 @@ public:
     QPushButton *BitBtn2;
     QPushButton *BitBtnImprimer;    // the job sheet's print preview
     QPushButton *BitBtnExporterPdf; // the job sheet saved as a PDF
+    QPushButton *BitBtnJournal;     // the window « Journal des coulées »
     QLabel *LabelRecapVol;
     QLabel *LabelRecapForme;
     QLabel *LabelRecapMatiere;
@@ -168,6 +170,8 @@ public:
     ModelFileReading *LecteurModele;
     // The job sheet of the result shown, behind BitBtnImprimer and BitBtnExporterPdf.
     JobSheetOutput *FicheCoulee;
+    // The casting journal: its recorder and its window.
+    CastingJournal *Journal;
 
     // ---- Event handlers, bound by the layout ----
     void FormActivate(QObject *Sender);
