@@ -7,18 +7,7 @@
 
 namespace {
 
-struct FieldBounds
-{
-    double Min;
-    double Max;
-    double Default;
-    int Decimals;
-    // Integer digits past the leading zeros that the largest value needs: a longer
-    // text is refused before it is read, so that it can never overflow.
-    std::size_t IntegerDigits;
-};
-
-FieldBounds boundsOf(MarginField field)
+EntryBounds boundsOf(MarginField field)
 {
     switch (field) {
     case MarginField::Pieces:
@@ -31,11 +20,6 @@ FieldBounds boundsOf(MarginField field)
     return {0, 10000, 0, 2, 5};
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 } // namespace
 
 bool isDefaultMargins(const CastingMargins &margins)
@@ -45,55 +29,25 @@ bool isDefaultMargins(const CastingMargins &margins)
 
 MarginEntry checkMarginEntry(MarginField field, std::string_view text)
 {
-    const FieldBounds bounds = boundsOf(field);
-    MarginEntry entry;
-    entry.Text.assign(text);
-    bool point = false;
-    bool leadingZeros = true;
-    std::size_t integerDigits = 0; // past the leading zeros
-    std::size_t decimals = 0;
-    std::size_t digits = 0;
-    for (char &c : entry.Text) {
-        if (c == ',')
-            c = '.';
-        if (isDigit(c)) {
-            ++digits;
-            if (point) {
-                ++decimals;
-            } else if (c != '0' || !leadingZeros) {
-                leadingZeros = false;
-                ++integerDigits;
-            }
-        } else if (c == '.' && !point && bounds.Decimals > 0) {
-            point = true;
-        } else {
-            // Refused; the rest of the text still has its commas replaced.
-            for (char &rest : entry.Text)
-                if (rest == ',')
-                    rest = '.';
-            return entry;
-        }
-    }
-    if (decimals > static_cast<std::size_t>(bounds.Decimals) ||
-        integerDigits > bounds.IntegerDigits)
-        return entry;
-    if (digits == 0) {
-        entry.State = EntryState::Incomplete;
-        return entry;
-    }
-    const double value = strToReal(entry.Text);
-    if (value > bounds.Max)
-        return entry;
-    entry.State = value < bounds.Min ? EntryState::Incomplete : EntryState::Accepted;
-    return entry;
+    return checkBoundedEntry(boundsOf(field), text);
 }
 
 double marginFieldValue(MarginField field, std::string_view text)
 {
-    const MarginEntry entry = checkMarginEntry(field, text);
-    if (entry.State != EntryState::Accepted)
-        return boundsOf(field).Default;
-    return strToReal(entry.Text);
+    return boundedEntryValue(boundsOf(field), text);
+}
+
+const char *marginFieldName(MarginField field)
+{
+    switch (field) {
+    case MarginField::Pieces:
+        return "Pièces";
+    case MarginField::Losses:
+        return "Pertes";
+    case MarginField::UpperResidue:
+        break;
+    }
+    return "Résidu bol supérieur";
 }
 
 std::string marginFieldText(MarginField field, double value)
@@ -140,26 +94,31 @@ double preparedWeight(double weight, const CastingMargins &margins)
 PartsInGrams partsToWeigh(double weight, int percentA, int percentB, bool aOnTop,
                           const CastingMargins &margins)
 {
-    PartsInGrams parts = splitParts(preparedWeight(weight, margins), percentA, percentB);
+    return withUpperResidue(splitParts(preparedWeight(weight, margins), percentA, percentB), aOnTop,
+                            margins.upperResidueGrams);
+}
+
+PartsInGrams withUpperResidue(PartsInGrams parts, bool aOnTop, double residue)
+{
     // Only a residue is added: adding 0 would turn a part of -0 into 0 and change
     // its text from "-0.00" to "0.00".
-    if (margins.upperResidueGrams != 0) {
+    if (residue != 0) {
         double &upper = aOnTop ? parts.A : parts.B;
-        upper = checked::add(upper, margins.upperResidueGrams);
+        upper = checked::add(upper, residue);
     }
     return parts;
 }
 
-std::string preparedWeightLine(const CastingMargins &margins, double prepared)
+std::string preparedWeightLabel(const CastingMargins &margins)
 {
     const char *word = margins.pieces == 1 ? " pièce, " : " pièces, ";
     return "Avec marges (" + std::to_string(margins.pieces) + word +
-           realToStr(margins.lossesPercent) + " %) : " + realToStr(prepared) + " g";
+           realToStr(margins.lossesPercent) + " %)";
 }
 
-std::string totalToWeighLine(double total)
+std::string preparedWeightLine(const CastingMargins &margins, double prepared)
 {
-    return "Total à peser (A + B) : " + realToStr(total) + " g";
+    return preparedWeightLabel(margins) + " : " + realToStr(prepared) + " g";
 }
 
 std::string residueReminder(const CastingMargins &margins)

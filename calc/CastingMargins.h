@@ -5,6 +5,7 @@
 // in the upper bowl when it is poured. With them the grams on the result page
 // are the grams to weigh.
 
+#include "BoundedEntry.h"
 #include "VolumeRules.h"
 
 #include <string>
@@ -29,18 +30,7 @@ enum class MarginField
 };
 
 // What the entry check of a margin field makes of a text.
-enum class EntryState
-{
-    Refused,    // a character or a value the field does not take: the key is refused
-    Incomplete, // nothing to read yet ("", ".", 0 pieces): counts as the field's default
-    Accepted
-};
-
-struct MarginEntry
-{
-    EntryState State = EntryState::Refused;
-    std::string Text; // the text with every "," replaced by "."
-};
+using MarginEntry = NumberEntry;
 
 // The entry check of a margin field: digits, for the two decimal fields one "."
 // and at most two decimals, within the field's bounds. "," is taken as ".".
@@ -49,6 +39,10 @@ MarginEntry checkMarginEntry(MarginField field, std::string_view text);
 // The value a field's text stands for; a text that is not accepted counts as the
 // field's default, so a field left empty changes nothing.
 double marginFieldValue(MarginField field, std::string_view text);
+
+// What a field is called, on the result page and the job sheet: "Pièces",
+// "Pertes", "Résidu bol supérieur".
+const char *marginFieldName(MarginField field);
 
 // The text a field shows for a value: the whole number of pieces, the two others
 // as number texts with two decimals.
@@ -66,11 +60,14 @@ double preparedWeight(double weight, const CastingMargins &margins);
 PartsInGrams partsToWeigh(double weight, int percentA, int percentB, bool aOnTop,
                           const CastingMargins &margins);
 
+// The parts with `residue` g added to the one that goes into the upper bowl.
+PartsInGrams withUpperResidue(PartsInGrams parts, bool aOnTop, double residue);
+
+// "Avec marges (2 pièces, 8.00 %)": what the weight to prepare is called.
+std::string preparedWeightLabel(const CastingMargins &margins);
+
 // "Avec marges (2 pièces, 8.00 %) : 1162.08 g".
 std::string preparedWeightLine(const CastingMargins &margins, double prepared);
-
-// "Total à peser (A + B) : 1174.08 g": the grams of both parts, residue included.
-std::string totalToWeighLine(double total);
 
 // The red reminder of the result page: the residue to add by hand, or, when one
 // is counted, that it is already in the upper bowl's grams.

@@ -153,6 +153,11 @@ double strToReal(std::string_view text)
 
 std::string realToStr(double x)
 {
+    return realToStrFixed(x, 2);
+}
+
+std::string realToStrFixed(double x, int decimals)
+{
     const bool negative = std::signbit(x);
     const double m = std::fabs(x);
     // The program's arithmetic never makes these; should one come, it is an error.
@@ -160,6 +165,7 @@ std::string realToStr(double x)
         throw CalcError(calcmsg::InvalidOperation);
     if (std::isinf(x))
         throw CalcError(calcmsg::Overflow);
+    const auto places = static_cast<std::size_t>(decimals < 0 ? 0 : decimals > 6 ? 6 : decimals);
 
     std::string integer, fraction;
     exactDigits(m, integer, fraction);
@@ -174,16 +180,18 @@ std::string realToStr(double x)
     if (roundDigitsAt(digits, keep))
         ++intLength;
 
-    // Second rounding: two decimals, ties away from zero.
-    if (digits.size() < intLength + 3)
-        digits.append(intLength + 3 - digits.size(), '0');
-    if (roundDigitsAt(digits, intLength + 2))
+    // Second rounding: to the decimals asked for, ties away from zero.
+    if (digits.size() < intLength + places + 1)
+        digits.append(intLength + places + 1 - digits.size(), '0');
+    if (roundDigitsAt(digits, intLength + places))
         ++intLength;
 
     std::string out = negative ? "-" : "";
     out.append(digits, 0, intLength);
-    out += '.';
-    out.append(digits, intLength, 2);
+    if (places > 0) {
+        out += '.';
+        out.append(digits, intLength, places);
+    }
     return out;
 }
 

@@ -30,6 +30,10 @@ double strToReal(std::string_view text);
 // negative value (-0.00 included); from 2^120 on, the ten-character scientific form.
 std::string realToStr(double x);
 
+// The same with `decimals` decimals (0 to 6; no point at 0); realToStr(x) is
+// realToStrFixed(x, 2).
+std::string realToStrFixed(double x, int decimals);
+
 NumberCheck checkNumberEdit(std::string_view text);
 
 // One spin-button step of 5. A down step never goes below 0.

@@ -1,17 +1,15 @@
 #include "VolumeRules.h"
 
 #include "CalcError.h"
-#include "CastingMargins.h"
 #include "CheckedMath.h"
 #include "NumberText.h"
-#include "ResultRules.h"
 
 #include <limits>
-#include <utility>
 
 namespace {
 // The toolkit's value of pi; its nearest double.
 constexpr double Pi = 3.1415926535897932385;
+constexpr std::string_view VolumeUnit = " mm^3";
 } // namespace
 
 double prismVolume(double length, double width, double height)
@@ -27,7 +25,22 @@ double cylinderVolume(double diameter, double height)
 
 std::string volumeCaption(double volume)
 {
-    return realToStr(volume) + " mm^3";
+    return volumeWithUnit(realToStr(volume));
+}
+
+std::string volumeWithUnit(std::string_view volumeText)
+{
+    return std::string(volumeText) + std::string(VolumeUnit);
+}
+
+std::string densityWithUnit(std::string_view densityText)
+{
+    return std::string(densityText) + " kg / dm^3";
+}
+
+std::string gramsText(double grams)
+{
+    return realToStr(grams) + " g";
 }
 
 RetainedVolume retainVolume(VolumeShape shape, std::string_view volumeLabelCaption,
@@ -37,7 +50,7 @@ RetainedVolume retainVolume(VolumeShape shape, std::string_view volumeLabelCapti
     case VolumeShape::Prisme:
     case VolumeShape::Cylindre: {
         // The label still reads "0 mm^3" before any computation: its number is "0".
-        const auto unit = volumeLabelCaption.find(" mm^3");
+        const auto unit = volumeLabelCaption.find(VolumeUnit);
         return {std::string(volumeLabelCaption.substr(0, unit)),
                 shape == VolumeShape::Prisme ? " prismatique" : " cylindrique"};
     }
@@ -63,7 +76,11 @@ bool isPlausibleDensity(std::string_view densityText)
 double weightToObtain(std::string_view volumeRetenu, std::string_view densityText)
 {
     const double volume = strToReal(volumeRetenu);
-    const double density = strToReal(densityText);
+    return weightToObtain(volume, strToReal(densityText));
+}
+
+double weightToObtain(double volume, double density)
+{
     const double cubicDecimetres = checked::div(volume, 1000000);
     return checked::mul(checked::mul(density, cubicDecimetres), 1000);
 }
@@ -77,41 +94,4 @@ PartsInGrams splitParts(double weight, int percentA, int percentB)
         throw CalcError(calcmsg::IntegerOverflow);
     const double whole = checked::div(weight, static_cast<double>(sum) / 100.0);
     return {checked::mul(percentA / 100.0, whole), checked::mul(percentB / 100.0, whole)};
-}
-
-void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenue,
-                     std::string_view materialName, std::string_view densityText, int percentA,
-                     int percentB, bool aOnTop, ResultTexts &texts)
-{
-    makeResultTexts(volumeRetenu, formeRetenue, materialName, densityText, percentA, percentB,
-                    aOnTop, CastingMargins{}, texts);
-}
-
-void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenue,
-                     std::string_view materialName, std::string_view densityText, int percentA,
-                     int percentB, bool aOnTop, const CastingMargins &margins, ResultTexts &texts)
-{
-    texts.RecapVol = "Volume : " + std::string(volumeRetenu) + " mm^3";
-    texts.RecapForme = "Forme : " + std::string(formeRetenue);
-    texts.RecapMatiere = "Matiere : " + std::string(materialName);
-    texts.RecapDensite = "Densité : " + std::string(densityText) + " kg / dm^3";
-    const double weight = weightToObtain(volumeRetenu, densityText);
-    texts.RecapPoids = "Poids à obtenir : " + realToStr(weight) + " g";
-
-    const double prepared = preparedWeight(weight, margins);
-    const CastingMargins counted =
-        marginsCount(!volumeRetenu.empty(), prepared) ? margins : CastingMargins{};
-    const bool withMargins = !isDefaultMargins(counted);
-    texts.RecapMarges = withMargins ? preparedWeightLine(counted, prepared) : std::string();
-
-    const PartsInGrams parts = partsToWeigh(weight, percentA, percentB, aOnTop, counted);
-    std::string total = withMargins ? totalToWeighLine(checked::add(parts.A, parts.B)) : "";
-    std::string textA = "A : " + realToStr(parts.A) + " g";
-    std::string textB = "B : " + realToStr(parts.B) + " g";
-    if (!aOnTop)
-        std::swap(textA, textB);
-    texts.ResSup = std::move(textA);
-    texts.ResInf = std::move(textB);
-    texts.Rappel = residueReminder(counted);
-    texts.TotalAPeser = std::move(total);
 }

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-struct CastingMargins;
-
 // Which sub-page of the volume page gives the volume, in sub-page order.
 enum class VolumeShape
 {
@@ -22,6 +20,12 @@ double cylinderVolume(double diameter, double height);
 
 // realToStr(v) followed by " mm^3".
 std::string volumeCaption(double volume);
+
+// The job's quantities as every view writes them: "6000.00 mm^3" for a volume
+// text, "1.10 kg / dm^3" for a density text, "6.60 g" for a weight.
+std::string volumeWithUnit(std::string_view volumeText);
+std::string densityWithUnit(std::string_view densityText);
+std::string gramsText(double grams);
 
 // The volume and shape word carried from the volume page to the result page.
 struct RetainedVolume
@@ -37,7 +41,10 @@ RetainedVolume retainVolume(VolumeShape shape, std::string_view volumeLabelCapti
 
 bool isZeroVolume(std::string_view volumeRetenu);
 bool isPlausibleDensity(std::string_view densityText);
+// The part's weight in g: the volume in mm^3 times the density in kg/dm^3. The
+// texts are read with strToReal.
 double weightToObtain(std::string_view volumeRetenu, std::string_view densityText);
+double weightToObtain(double volume, double density);
 
 struct PartsInGrams
 {
@@ -45,42 +52,6 @@ struct PartsInGrams
     double B = 0;
 };
 PartsInGrams splitParts(double weight, int percentA, int percentB);
-
-// The texts of the result page, one per label.
-struct ResultTexts
-{
-    std::string RecapVol;
-    std::string RecapForme;
-    std::string RecapMatiere;
-    std::string RecapDensite;
-    std::string RecapPoids;
-    std::string ResSup; // beside the upper bowl
-    std::string ResInf; // beside the lower bowl
-    // The weight to prepare with the casting margins; empty at the default margins.
-    std::string RecapMarges{};
-    // The red reminder about the upper bowl's residue.
-    std::string Rappel{};
-    // Shown on the job sheet only: the grams of A and B together, the weight
-    // to prepare with the residue; empty at the default margins.
-    std::string TotalAPeser{};
-};
-
-// Fills `texts` field by field, in declaration order. When the split fails (the
-// percentages add up to 0) the CalcError leaves after the five recap fields were
-// written, and ResSup and ResInf keep what they held.
-void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenue,
-                     std::string_view materialName, std::string_view densityText, int percentA,
-                     int percentB, bool aOnTop, ResultTexts &texts);
-
-// The same with casting margins. RecapPoids keeps the part's own weight; after it
-// come RecapMarges, then the bowl texts with the residue, Rappel and TotalAPeser,
-// which are written together: when the split fails the four keep what they held.
-// At the default margins every text is the one the call above makes, and so it
-// is while the margins do not count (marginsCount): with no volume retained
-// (an empty volumeRetenu) or a weight to prepare of 0.
-void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenue,
-                     std::string_view materialName, std::string_view densityText, int percentA,
-                     int percentB, bool aOnTop, const CastingMargins &margins, ResultTexts &texts);
 
 // The questions that the two tests ask for when the page is left.
 inline constexpr const char *ZeroVolumeQuestion =

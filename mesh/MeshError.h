@@ -39,5 +39,11 @@ inline constexpr const char *WallOutOfRange = "épaisseur de paroi hors limites 
 inline constexpr const char *MarginOutOfRange = "marge hors limites (de 1 à 100 mm)";
 inline constexpr const char *StepOutOfRange = "pas d'arrondi hors limites (de 0.1 à 100 mm)";
 // Shown beside the volume of a mesh that is not closed.
-inline constexpr const char *OpenMesh = "maillage ouvert : le volume est approximatif";
+inline constexpr const char *OpenMesh = "maillage ouvert : volume approximatif";
+// Told by the window, which reads a model through the ovarel-volume command.
+inline constexpr const char *ReaderMissing = "le programme ovarel-volume est introuvable";
+inline constexpr const char *ReaderNotStarted = "le programme ovarel-volume ne peut pas être lancé";
+inline constexpr const char *ReaderStopped =
+    "la lecture du fichier a échoué (le lecteur de modèles s'est arrêté)";
+inline constexpr const char *ReaderAnswerUnreadable = "réponse illisible du lecteur de modèles";
 } // namespace meshmsg

@@ -1,6 +1,7 @@
 #include "ModelFile.h"
 
 #include "MeshError.h"
+#include "ModelFileTypes.h"
 #include "StlFile.h"
 #include "Utf8Path.h"
 
@@ -46,7 +47,8 @@ std::string lowerExtension(const std::string &path)
 
 bool knownExtension(const std::string &ext)
 {
-    return ext == "stl" || ext == "3mf" || ext == "obj" || ext == "ply";
+    return std::any_of(std::begin(ModelFileTypes), std::end(ModelFileTypes),
+                       [&ext](const ModelFileType &type) { return type.extension == ext; });
 }
 
 // Bytes in memory read as a stream, without a copy.

@@ -21,13 +21,16 @@ execute_process(COMMAND date -u -R -d "${OVAREL_RELEASE_DATE} 12:00"
 set(OVAREL_DOC_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${OVAREL_PACKAGING_DIR}/changelog.in ${OVAREL_DOC_BUILD_DIR}/changelog @ONLY)
 configure_file(${OVAREL_PACKAGING_DIR}/ovarel.1.in ${OVAREL_DOC_BUILD_DIR}/ovarel.1 @ONLY)
-foreach(doc changelog ovarel.1)
+configure_file(${OVAREL_PACKAGING_DIR}/ovarel-journal.1.in ${OVAREL_DOC_BUILD_DIR}/ovarel-journal.1
+               @ONLY)
+foreach(doc changelog ovarel.1 ovarel-journal.1)
     execute_process(COMMAND gzip -9nc ${OVAREL_DOC_BUILD_DIR}/${doc}
                     OUTPUT_FILE ${OVAREL_DOC_BUILD_DIR}/${doc}.gz COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 install(FILES ${OVAREL_PACKAGING_DIR}/copyright ${OVAREL_DOC_BUILD_DIR}/changelog.gz
         DESTINATION ${OVAREL_DOC_DIR})
-install(FILES ${OVAREL_DOC_BUILD_DIR}/ovarel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${OVAREL_DOC_BUILD_DIR}/ovarel.1.gz ${OVAREL_DOC_BUILD_DIR}/ovarel-journal.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The manual pages of the two commands, written from their --help each time
 # the command is built.
@@ -62,9 +65,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${OVAREL_HOMEPAGE})
 # The libraries are found by dpkg-shlibdeps; the fonts that stand in for the
-# faces the windows name are loaded by name, so they are declared here.
+# faces the windows name are loaded by name, and Qt's SQLite driver of the
+# casting journal is a plugin loaded by name, so they are declared here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-urw-base35, fonts-blankenburg")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-liberation, fonts-urw-base35, fonts-blankenburg, libqt6sql6-sqlite")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "grams of A and B for vacuum casting in two-component resins")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Ovarel is for workshops that cast parts under vacuum in two-component

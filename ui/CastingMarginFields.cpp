@@ -1,5 +1,6 @@
 #include "CastingMarginFields.h"
 
+#include <QLineEdit>
 #include <QSettings>
 
 namespace {
@@ -55,6 +56,16 @@ void MarginValidator::fixup(QString &input) const
 {
     input = QString::fromStdString(
         marginFieldText(m_field, marginFieldValue(m_field, input.toStdString())));
+}
+
+MarginField marginFieldOf(const QLineEdit *line)
+{
+    return static_cast<const MarginValidator *>(line->validator())->field();
+}
+
+QString marginFieldLabel(MarginField field)
+{
+    return QString::fromUtf8(marginFieldName(field)) + QStringLiteral(" :");
 }
 
 CastingMargins loadCastingMargins()

@@ -7,6 +7,8 @@
 
 #include <QValidator>
 
+class QLineEdit;
+
 // Lets through the texts that checkMarginEntry accepts or finds incomplete, with
 // "," taken as "."; a refused key leaves the text as it was and the line edit
 // reports it (inputRejected). Left incomplete, a field falls back to its default.
@@ -23,6 +25,12 @@ public:
 private:
     MarginField m_field;
 };
+
+// The field of a line edit that has a MarginValidator.
+MarginField marginFieldOf(const QLineEdit *line);
+
+// The label of a field, "Pièces :", as the result page and the job sheet show it.
+QString marginFieldLabel(MarginField field);
 
 // The margins saved in the user's settings. A value that cannot be read, or that
 // the field would refuse, gives that field's default, without a message.

@@ -1,5 +1,8 @@
 #include "JobSheet.h"
 
+#include "CastingMarginFields.h"
+#include "NumberText.h"
+
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -182,6 +185,17 @@ qreal freeText(QPainter &p, qreal x, qreal y, qreal width, const JobSheet &sheet
     return y - top;
 }
 
+// Numbers as the result page writes them.
+QString number(double value)
+{
+    return QString::fromStdString(realToStr(value));
+}
+
+QString grams(double value)
+{
+    return QString::fromStdString(gramsText(value));
+}
+
 QString failure(const QString &path, const QString &why)
 {
     return QStringLiteral("La fiche de coulée n'a pas pu être enregistrée dans \"%1\" : %2")
@@ -189,6 +203,70 @@ QString failure(const QString &path, const QString &why)
 }
 
 } // namespace
+
+JobSheet makeJobSheet(const CastingPlan &plan, const JobSheetMaterial &material)
+{
+    const CastingJob &job = plan.job;
+    JobSheet sheet;
+    sheet.madeAt = QDateTime::currentDateTime();
+    sheet.material = QString::fromStdString(job.materialName);
+    sheet.density = QString::fromStdString(densityWithUnit(job.densityText));
+    sheet.percentA = job.percentA;
+    sheet.percentB = job.percentB;
+    sheet.colour = material.colour;
+    sheet.transparent = material.transparent;
+    sheet.volume = QString::fromStdString(volumeWithUnit(job.volumeRetenu));
+    sheet.volumeSource = volumeSourceText(job.volumeSource);
+    if (job.volumeSource.origin == VolumeOrigin::Model)
+        sheet.modelFile = QString::fromStdString(job.volumeSource.modelFile);
+    sheet.weight = grams(plan.partWeight.value_or(0));
+    if (plan.marginsCounted) {
+        const CastingMargins &margins = job.margins;
+        sheet.marginRows = {
+            {marginFieldLabel(MarginField::Pieces), QString::number(margins.pieces)},
+            {marginFieldLabel(MarginField::Losses),
+             number(margins.lossesPercent) + QStringLiteral(" %")},
+            {marginFieldLabel(MarginField::UpperResidue), grams(margins.upperResidueGrams)},
+            {QString::fromStdString(preparedWeightLabel(margins)) + QStringLiteral(" :"),
+             grams(plan.preparedWeight.value_or(0))}};
+        sheet.total = grams(plan.totalToWeigh());
+    }
+    const auto bowl = [](const BowlShare &share) {
+        return JobSheetBowl{QString::fromLatin1(componentLetter(share.component)),
+                            grams(share.grams)};
+    };
+    sheet.upper = bowl(plan.upper());
+    sheet.lower = bowl(plan.lower());
+    sheet.description = material.description;
+    sheet.applications = material.applications;
+    sheet.reminder1 = QString::fromStdString(residueReminder(plan.countedMargins()));
+    sheet.reminder2 = material.otherReminder;
+    return sheet;
+}
+
+QString volumeSourceText(const VolumeSource &source)
+{
+    const auto side = [&source](std::size_t i) {
+        return QString::fromStdString(source.dimensions[i]);
+    };
+    switch (source.origin) {
+    case VolumeOrigin::None:
+        return {};
+    case VolumeOrigin::Prisme:
+        if (source.dimensions.size() != 3)
+            return QStringLiteral("Prisme");
+        return QStringLiteral("Prisme : longueur %1 mm, largeur %2 mm, hauteur %3 mm")
+            .arg(side(0), side(1), side(2));
+    case VolumeOrigin::Cylindre:
+        if (source.dimensions.size() != 2)
+            return QStringLiteral("Cylindre");
+        return QStringLiteral("Cylindre : diamètre %1 mm, hauteur %2 mm").arg(side(0), side(1));
+    case VolumeOrigin::Typed:
+    case VolumeOrigin::Model:
+        break;
+    }
+    return QStringLiteral("Volume connu");
+}
 
 QPageSize jobSheetPageSize(const QLocale &locale)
 {
@@ -286,16 +364,10 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
         y += row(p, left, y, width, QStringLiteral("Fichier du modèle :"), sheet.modelFile);
     // With margins the weight to weigh is the last margin line, not the part's own.
     y += row(p, left, y, width, QStringLiteral("Poids à obtenir :"), sheet.weight,
-             sheet.marginLines.isEmpty());
-    for (qsizetype i = 0; i < sheet.marginLines.size(); ++i) {
-        // "Pièces : 2" stands as a label and its value, like the rows above.
-        const QString &line = sheet.marginLines[i];
-        const qsizetype colon = line.indexOf(QStringLiteral(" : "));
-        const bool last = i == sheet.marginLines.size() - 1;
-        if (colon < 0)
-            y += paragraph(p, left, y, width, line, sheetFont(11)) + 12;
-        else
-            y += row(p, left, y, width, line.left(colon + 2), line.mid(colon + 3), last);
+             sheet.marginRows.isEmpty());
+    for (qsizetype i = 0; i < sheet.marginRows.size(); ++i) {
+        const JobSheetRow &margin = sheet.marginRows[i];
+        y += row(p, left, y, width, margin.label, margin.value, i == sheet.marginRows.size() - 1);
     }
     // Beside the weight to prepare, what the scale shows once both parts are in.
     if (!sheet.total.isEmpty())

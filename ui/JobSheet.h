@@ -1,10 +1,12 @@
 #pragma once
 
 // The job sheet: one printed page with what the operator needs beside the
-// casting machine. It is drawn from a plain set of texts, filled from the
-// result page, so that every number on paper is the text shown on screen.
-// Drawing needs no window and no printer: any paged device will do (a printer,
-// a PDF writer).
+// casting machine. Its texts are made from the casting plan the result page
+// shows, with the same number texts, so that every number on paper is the one
+// shown on screen. Drawing needs no window and no printer: any paged device
+// will do (a printer, a PDF writer).
+
+#include "CastingPlan.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -24,6 +26,13 @@ struct JobSheetBowl
     QString grams; // e.g. "3.96 g"
 };
 
+// A labelled line of the sheet, e.g. "Pièces :" and "2".
+struct JobSheetRow
+{
+    QString label;
+    QString value;
+};
+
 struct JobSheet
 {
     QDateTime madeAt;
@@ -40,8 +49,9 @@ struct JobSheet
     QString volume;       // e.g. "6000.00 mm^3"
     QString volumeSource; // e.g. "Prisme : longueur 10 mm, ..."; empty = not shown
     QString modelFile;    // the 3-D model's file name; empty = not shown
-    // The number of parts and the margins, one line each; empty = not shown.
-    QStringList marginLines;
+    // The number of parts and the margins, one row each, the weight to
+    // prepare with them last; empty = not shown.
+    QList<JobSheetRow> marginRows;
 
     QString weight; // the weight to prepare, e.g. "6.60 g"
     // The grams of A and B together, a row of the margins; empty = not shown.
@@ -55,6 +65,28 @@ struct JobSheet
     QString reminder1;
     QString reminder2;
 };
+
+// What the sheet carries besides the plan, as the window shows it: the
+// material's colour, transparency, description and applications, and the
+// reminder that does not depend on the plan.
+struct JobSheetMaterial
+{
+    QColor colour = Qt::white;
+    bool transparent = false;
+    QStringList description;
+    QStringList applications;
+    QString otherReminder;
+};
+
+// The sheet of a complete plan, dated now. Its numbers are made from the
+// plan's as the result page makes them; the volume and the density are the
+// job's texts, as the result page shows them.
+JobSheet makeJobSheet(const CastingPlan &plan, const JobSheetMaterial &material);
+
+// Where the volume came from, as the sheet says it ("Prisme : longueur 10 mm,
+// largeur 20 mm, hauteur 30 mm", "Volume connu"...); empty when the volume page
+// was never left.
+QString volumeSourceText(const VolumeSource &source);
 
 // The message of a sheet that could not be written; it is the text shown.
 class JobSheetError : public std::runtime_error

@@ -1,19 +1,23 @@
 // The main window: its frame, its three pages with every control, the binding of
 // each control event to its handler, and the module state shared by the pages.
-// The handlers themselves live in MainVolumePage.cpp, MainMaterialPage.cpp,
-// MainResultPage.cpp and MainClosing.cpp.
+// The handlers themselves live in MainVolumePage.cpp, MainModelFile.cpp,
+// MainMaterialPage.cpp, MainResultPage.cpp and MainClosing.cpp; what the window
+// owns besides its controls lives in files of its own (ModelFileReading,
+// JobSheetOutput).
 
 #include "Main.h"
 
 #include "About.h"
+#include "CastingJournal.h"
 #include "CastingMarginFields.h"
 #include "Controls.h"
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "GroupTitle.h"
 #include "HandlerGuard.h"
+#include "JobSheetOutput.h"
 #include "LazyPicture.h"
-#include "ModelReader.h"
+#include "ModelFileReading.h"
 #include "NamesComboBox.h"
 #include "PageControl.h"
 #include "PictureFile.h"
@@ -37,7 +41,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyleOptionGroupBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -315,6 +318,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     OpenDialog->Filter = QStringLiteral("Fichiers de références de matière (*.ref)");
     OpenDialog->DefaultExt = QStringLiteral("ref");
     ColorDialog = named(new ::ColorDialog(this), "ColorDialog");
+    Journal = new CastingJournal(this);
 
     setTabOrders();
     setAccessibleNames();
@@ -426,8 +430,7 @@ void TMainForm::buildModelControls()
     QWidget *page = TabSheetVolumeconn;
     ButtonModele3D = button(page, "ButtonModele3D", QStringLiteral("Depuis un modèle 3D…"),
                             QRect(8, 441, 161, 25));
-    ButtonModele3D->setToolTip(
-        QStringLiteral("Lit le volume dans un fichier STL, 3MF, OBJ ou PLY"));
+    ButtonModele3D->setToolTip(modelFilesHint());
     LabelUniteModele = plainLabel(page, "LabelUniteModele", QStringLiteral("Unité du fichier :"),
                                   QRect(180, 445, 97, 18));
     ComboBoxUniteModele = named(new QComboBox(page), "ComboBoxUniteModele");
@@ -435,8 +438,7 @@ void TMainForm::buildModelControls()
     ComboBoxUniteModele->addItems(
         {QStringLiteral("mm"), QStringLiteral("pouce"), QStringLiteral("cm"), QStringLiteral("m")});
     ComboBoxUniteModele->setGeometry(280, 441, 73, 25);
-    ComboBoxUniteModele->setToolTip(
-        QStringLiteral("Unité des fichiers STL, OBJ et PLY ; un fichier 3MF donne la sienne"));
+    ComboBoxUniteModele->setToolTip(modelUnitHint());
     LabelModele3D = plainLabel(page, "LabelModele3D", QString(), QRect(552, 395, 208, 18));
     LabelModeleOuvert = plainLabel(page, "LabelModeleOuvert", QString(), QRect(552, 413, 208, 18));
     setTextColor(LabelModeleOuvert, QColor(0xE0, 0x70, 0x00));
@@ -448,13 +450,8 @@ void TMainForm::buildModelControls()
                                           LabelModele3D, LabelModeleOuvert, LabelModeleTaille})
         control->setFont(smallFont());
     fitToText({LabelUniteModele});
-    page->setAcceptDrops(true);
-    page->installEventFilter(this);
 
-    LecteurModele = named(new ModelReader(this), "LecteurModele");
-    m_modelProgressTimer = named(new QTimer(this), "TimerProgressModele");
-    m_modelProgressTimer->setSingleShot(true);
-    m_modelProgressTimer->setInterval(200);
+    LecteurModele = new ModelFileReading(this, page);
 }
 
 void TMainForm::buildMaterialPage()
@@ -589,8 +586,11 @@ void TMainForm::buildResultPage()
     BitBtnExporterPdf->setToolTip(QStringLiteral("Exporter en PDF…"));
     BitBtnExporterPdf->setAccessibleName(QStringLiteral("Exporter en PDF…"));
     // Until the page is filled there is no result to print.
-    BitBtnImprimer->setEnabled(false);
-    BitBtnExporterPdf->setEnabled(false);
+    FicheCoulee = new JobSheetOutput(BitBtnImprimer, BitBtnExporterPdf, this);
+    // The casting journal, in the free area right of the logo; always enabled.
+    BitBtnJournal =
+        button(page, "BitBtnJournal", QStringLiteral("&Journal…"), QRect(268, 368, 120, 25));
+    BitBtnJournal->setToolTip(QStringLiteral("Journal des coulées"));
 
     // Prefixes that the result page completes when it is entered.
     QWidget *recap = GroupBoxRecapitulatif;
@@ -615,11 +615,8 @@ void TMainForm::buildResultPage()
     for (QLabel *label : {LabelResSup, LabelResInf})
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    LabelConseil1 =
-        plainLabel(GroupBoxConseil, "LabelConseil1",
-                   QStringLiteral("- Ne pas oublier de rajouter la masse du résidu dans "
-                                  "la masse à mettre dans le bac Supérieur."),
-                   QRect(12, 32, 349, 97));
+    LabelConseil1 = plainLabel(GroupBoxConseil, "LabelConseil1",
+                               QString::fromUtf8(ResidueToAddReminder), QRect(12, 32, 349, 97));
     LabelConseil2 = plainLabel(GroupBoxConseil, "LabelConseil2",
                                QStringLiteral("- Mettre impérativement le produit le plus liquide "
                                               "dans le bac verseur du haut."),
@@ -636,15 +633,15 @@ void TMainForm::buildResultPage()
                               QRect(8, 448, 377, 80));
     GroupBoxMarges->setFont(smallBoldFont());
     QWidget *margins = GroupBoxMarges;
-    LabelPieces =
-        plainLabel(margins, "LabelPieces", QStringLiteral("Pièces :"), QRect(8, 20, 44, 13));
+    LabelPieces = plainLabel(margins, "LabelPieces", marginFieldLabel(MarginField::Pieces),
+                             QRect(8, 20, 44, 13));
     EditPieces = edit(margins, "EditPieces", QString(), QRect(56, 16, 41, 21));
-    LabelPertes =
-        plainLabel(margins, "LabelPertes", QStringLiteral("Pertes :"), QRect(112, 20, 44, 13));
+    LabelPertes = plainLabel(margins, "LabelPertes", marginFieldLabel(MarginField::Losses),
+                             QRect(112, 20, 44, 13));
     EditPertes = edit(margins, "EditPertes", QString(), QRect(160, 16, 57, 21));
     LabelPertesUnite =
         plainLabel(margins, "LabelPertesUnite", QStringLiteral("%"), QRect(221, 20, 12, 13));
-    LabelResidu = plainLabel(margins, "LabelResidu", QStringLiteral("Résidu bol supérieur :"),
+    LabelResidu = plainLabel(margins, "LabelResidu", marginFieldLabel(MarginField::UpperResidue),
                              QRect(8, 44, 116, 13));
     EditResidu = edit(margins, "EditResidu", QString(), QRect(128, 40, 73, 21));
     LabelResiduUnite =
@@ -687,8 +684,8 @@ void TMainForm::setTabOrders()
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
-    chain(
-        {BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu});
+    chain({BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu,
+           BitBtnJournal});
 
     // The part labels and the colour shape take the keyboard in edit mode (they
     // are disabled, so skipped, otherwise): the shape right after the check box
@@ -743,9 +740,8 @@ void TMainForm::setAccessibleNames()
     exposeAsText(LabelModeleOuvert);
     exposeAsText(LabelModeleTaille);
 
-    name(EditPieces, QStringLiteral("Pièces"));
-    name(EditPertes, QStringLiteral("Pertes"));
-    name(EditResidu, QStringLiteral("Résidu bol supérieur"));
+    for (QLineEdit *line : {EditPieces, EditPertes, EditResidu})
+        name(line, QString::fromUtf8(marginFieldName(marginFieldOf(line))));
 
     // The results are read as they are shown; the bowl labels say which bowl.
     for (QLabel *label : {LabelRecapVol, LabelRecapForme, LabelRecapMatiere, LabelRecapDensite,
@@ -783,6 +779,7 @@ void TMainForm::bindEvents()
         if (text == m_modelVolumeText)
             return;
         m_modelVolumeText.clear();
+        m_modelSource = VolumeSource{};
         LabelModele3D->clear();
         LabelModeleOuvert->clear();
         LabelModeleTaille->clear();
@@ -816,13 +813,18 @@ void TMainForm::bindEvents()
     onClick(ButtonSupprimer, &TMainForm::ButtonSupprimerClick);
     onClick(BitBtn1, &TMainForm::BitBtn1Click);
     onClick(ButtonModele3D, &TMainForm::ButtonModele3DClick);
-    connect(LecteurModele, &ModelReader::finished, this,
-            [this](const TModelVolume &volume) { guarded([&] { modelRead(volume); }); });
-    connect(LecteurModele, &ModelReader::failed, this,
-            [this](const QString &reason) { guarded([&] { modelFailed(reason); }); });
-    connect(m_modelProgressTimer, &QTimer::timeout, this, [this] { showModelProgress(); });
+    connect(LecteurModele, &ModelFileReading::dropped, this,
+            [this](const QString &path) { guarded([&] { LecteurModeleDropped(path); }); });
+    connect(LecteurModele, &ModelFileReading::finished, this,
+            [this](const QString &fileName, const TModelVolume &volume) {
+                guarded([&] { LecteurModeleFinished(fileName, volume); });
+            });
+    connect(LecteurModele, &ModelFileReading::failed, this,
+            [this](const QString &message) { guarded([&] { LecteurModeleFailed(message); }); });
     onClick(BitBtnImprimer, &TMainForm::BitBtnImprimerClick);
     onClick(BitBtnExporterPdf, &TMainForm::BitBtnExporterPdfClick);
+    connect(BitBtnJournal, &QPushButton::clicked, this,
+            [this] { guarded([this] { Journal->openWindow(); }); });
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 
@@ -909,8 +911,6 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (filterModelEvent(watched, event))
-        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == TabSheetPrisme)
             ImagePrisme->setGeometry(TabSheetPrisme->rect());

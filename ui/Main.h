@@ -3,30 +3,29 @@
 // The main window: three pages, one per step of the job (volume, material,
 // result), and the module state that the pages share.
 
-#include "CastingMargins.h"
+#include "CastingPlan.h"
 #include "CatalogueTable.h"
 #include "JobSheet.h"
 #include "NumberText.h"
-#include "VolumeRules.h"
 
 #include <QWidget>
 
-#include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressDialog;
 class QPushButton;
-class QTimer;
 
+class CastingJournal;
 class ClickLabel;
 class ColorDialog;
 class ColorShape;
-class ModelReader;
+class JobSheetOutput;
+class ModelFileReading;
 struct TModelVolume;
 class Memo;
 class OpenDialog;
@@ -139,6 +138,7 @@ public:
     QPushButton *BitBtn2;
     QPushButton *BitBtnImprimer;    // the job sheet's print preview
     QPushButton *BitBtnExporterPdf; // the job sheet saved as a PDF
+    QPushButton *BitBtnJournal;     // the window « Journal des coulées »
     QLabel *LabelRecapVol;
     QLabel *LabelRecapForme;
     QLabel *LabelRecapMatiere;
@@ -164,9 +164,14 @@ public:
     // Dialogs owned by the window
     ::OpenDialog *OpenDialog;
     ::ColorDialog *ColorDialog;
-    // The child process that reads a model, and its progress once it lasts.
-    ModelReader *LecteurModele;
-    QProgressDialog *ProgressModele = nullptr;
+
+    // ---- What the window owns besides its controls ----
+    // Reads a model file's volume into EditVolumeConnu.
+    ModelFileReading *LecteurModele;
+    // The job sheet of the result shown, behind BitBtnImprimer and BitBtnExporterPdf.
+    JobSheetOutput *FicheCoulee;
+    // The casting journal: its recorder and its window.
+    CastingJournal *Journal;
 
     // ---- Event handlers, bound by the layout ----
     void FormActivate(QObject *Sender);
@@ -178,6 +183,9 @@ public:
     void EditCylindreChange(QObject *Sender);
     void EditVolumeConnuChange(QObject *Sender);
     void ButtonModele3DClick(QObject *Sender);
+    void LecteurModeleDropped(const QString &path);
+    void LecteurModeleFinished(const QString &fileName, const TModelVolume &volume);
+    void LecteurModeleFailed(const QString &message);
     void UpDownLongueurClick(QObject *Sender, StepDirection Button);
     void UpDownLargeurClick(QObject *Sender, StepDirection Button);
     void UpDownHauteurClick(QObject *Sender, StepDirection Button);
@@ -194,21 +202,8 @@ public:
     void BitBtn1Click(QObject *Sender);
     void EditMargeChange(QObject *Sender);
     void EditMargeExit(QObject *Sender);
-
-    // The margins that the three fields show; a field left incomplete counts as
-    // its default.
-    CastingMargins castingMargins() const;
     void BitBtnImprimerClick(QObject *Sender);
     void BitBtnExporterPdfClick(QObject *Sender);
-
-    // The job sheet of the result page as it stands, dated now. Only valid
-    // while jobSheetReady() is true.
-    JobSheet jobSheet() const;
-    // True when the result page shows a complete result (isCompleteResult): a
-    // retained volume above 0, a density above 0 and a split that worked, the
-    // last entry having filled all its labels. A failed entry leaves labels of
-    // an earlier result, which no sheet may carry.
-    bool jobSheetReady() const { return m_sheet.has_value(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -224,37 +219,34 @@ private:
     void buildResultPage();
     void bindEvents();
     void buildModelControls();
-
-    // Reading a model file into EditVolumeConnu. While the child runs, the
-    // window takes no input but Esc, which cancels the reading.
-    void readModelFile(const QString &path);
-    void modelRead(const TModelVolume &volume);
-    void modelFailed(const QString &reason);
-    void cancelModelRead();
-    void endModelRead();
-    void showModelProgress();
-    bool filterModelEvent(QObject *watched, QEvent *event);
-
-    QString m_modelFile;       // the file being read, then the one last read
-    QString m_modelVolumeText; // the text the last model gave to EditVolumeConnu
-    QTimer *m_modelProgressTimer = nullptr;
     void setTabOrders();
     void setAccessibleNames();
-    // Computes the result page from what the pages hold.
+
+    // Where the volume of `shape`'s sub-page comes from.
+    VolumeSource volumeSourceOf(VolumeShape shape) const;
+    // The margins that the three fields show; a field left incomplete counts as
+    // its default.
+    CastingMargins castingMargins() const;
+    // The job as the pages hold it.
+    CastingJob castingJob() const;
+    // Computes the plan from what the pages hold, shows it on the result page
+    // and offers its sheet.
     void fillResultPage();
-    // The sheet's texts, taken from the result page just filled from `texts`.
-    JobSheet makeJobSheet(const ResultTexts &texts) const;
-    // Where the volume comes from, as the volume page shows it when it is left.
-    QString describeVolumeSource(VolumeShape shape) const;
-    void setJobSheet(std::optional<JobSheet> sheet);
+    // The material's texts that the sheet carries besides the plan.
+    JobSheetMaterial jobSheetMaterial() const;
 
     bool m_placed = false;    // placed at the desktop centre at the first show
     bool m_activated = false; // the focus went to ComboBoxMatiere at the first activation
-    // Where the volume carried on came from, told when the volume page was left.
-    QString m_volumeSource;
-    QString m_volumeModelFile; // the model file that gave the volume carried on, if one did
-    // The sheet of the result shown, set only when the result page was filled whole.
-    std::optional<JobSheet> m_sheet;
+    // What each volume of the volume page was made from, recorded when it is
+    // made: the sides that gave the prism's and the cylinder's labels (none
+    // while a label does not show the volume of the sides the page holds), and
+    // the model that gave the known volume's text, with that text.
+    std::vector<std::string> m_prismSides;
+    std::vector<std::string> m_cylinderSides;
+    VolumeSource m_modelSource;
+    QString m_modelVolumeText; // empty when the text is not a model's
+    // Where the volume carried on came from, taken when the volume page was left.
+    VolumeSource m_volumeSource;
 };
 
 // The one main window of the program.

@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "About.h"
+#include "CastingJournal.h"
 #include "Dialogs.h"
 #include "SplashScreen.h"
 
@@ -24,9 +25,13 @@ void TMainForm::BitBtn1Click(QObject *Sender)
 
 // Every close request of the main window comes here. Yes saves as "Enregistrer"
 // does; when that save raises, the error leaves this handler and the close is
-// refused, so the question comes again at the next close request.
+// refused, so the question comes again at the next close request. Journal
+// entries not written yet are tried first: one that would be lost is asked about.
 void TMainForm::FormCloseQuery(QObject *Sender, bool &CanClose)
 {
+    Journal->closeQuery(CanClose);
+    if (!CanClose)
+        return;
     if (!Catalogue.CatalogueModifie)
         return;
     const MsgButton answer = dialogs().messageDlg(

@@ -1,15 +1,16 @@
 // The page flow and the result page.
 #include "Main.h"
 
+#include "CalcError.h"
 #include "CastingMarginFields.h"
 #include "Controls.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
+#include "JobSheetOutput.h"
 #include "PageControl.h"
-#include "ResultRules.h"
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,12 +40,6 @@ VolumeShape shapeOfSubPage(int index)
     }
 }
 
-// A result label whose number could not be made.
-std::string noNumberText(const char *prefix)
-{
-    return std::string(prefix) + "—";
-}
-
 bool askYesNo(const char *question, MsgKind kind, MsgButton answerThatGoesOn)
 {
     return dialogs().messageDlg(QString::fromUtf8(question), kind,
@@ -71,54 +66,31 @@ void fitToWidth(QLabel *label)
     label->setFont(font);
 }
 
-// Writes its texts into the result labels when it goes out of scope, also
-// when an error leaves the result half built: the fields that were not reached
-// still hold the labels' old texts.
-class ResultLabels
+// The result labels, in the order of ResultTexts' fields.
+constexpr std::size_t ResultLabelCount = 9;
+constexpr std::size_t RecapLabelCount = 5;
+constexpr std::size_t OneLineLabelEnd = 8; // the bowls and the margins line
+
+void showResultTexts(const std::array<QLabel *, ResultLabelCount> &labels, const ResultTexts &texts)
 {
-public:
-    static constexpr std::size_t LabelCount = 9;
-    static constexpr std::size_t RecapLabelCount = 5;
-    static constexpr std::size_t OneLineLabelEnd = 8; // the bowls and the margins line
-
-    explicit ResultLabels(const std::array<QLabel *, LabelCount> &labels) : m_labels(labels)
-    {
-        for (std::size_t i = 0; i < LabelCount; ++i)
-            *fields()[i] = m_labels[i]->text().toStdString();
+    const std::array<const std::string *, ResultLabelCount> fields = {
+        &texts.RecapVol,     &texts.RecapForme,  &texts.RecapMatiere,
+        &texts.RecapDensite, &texts.RecapPoids,  &texts.ResSup,
+        &texts.ResInf,       &texts.RecapMarges, &texts.Rappel};
+    for (std::size_t i = 0; i < ResultLabelCount; ++i) {
+        labels[i]->setText(QString::fromStdString(*fields[i]));
+        // The five recap labels size themselves to their text; the one-line
+        // labels that follow have a fixed size; the reminder wraps.
+        if (i < RecapLabelCount)
+            labels[i]->adjustSize();
+        else if (i < OneLineLabelEnd)
+            fitToWidth(labels[i]);
     }
-    ~ResultLabels()
-    {
-        const auto texts = fields();
-        for (std::size_t i = 0; i < m_labels.size(); ++i) {
-            m_labels[i]->setText(QString::fromStdString(*texts[i]));
-            // The five recap labels size themselves to their text; the one-line
-            // labels that follow have a fixed size; the reminder wraps.
-            if (i < RecapLabelCount)
-                m_labels[i]->adjustSize();
-            else if (i < OneLineLabelEnd)
-                fitToWidth(m_labels[i]);
-        }
-    }
-    ResultLabels(const ResultLabels &) = delete;
-    ResultLabels &operator=(const ResultLabels &) = delete;
+}
 
-    ResultTexts texts;
-
-private:
-    // The fields of `texts` in the order of the labels.
-    std::array<std::string *, LabelCount> fields()
-    {
-        return {&texts.RecapVol,     &texts.RecapForme,  &texts.RecapMatiere,
-                &texts.RecapDensite, &texts.RecapPoids,  &texts.ResSup,
-                &texts.ResInf,       &texts.RecapMarges, &texts.Rappel};
-    }
-
-    std::array<QLabel *, LabelCount> m_labels;
-};
-
-MarginField fieldOf(const QLineEdit *line)
+QStringList linesOf(const QPlainTextEdit *memo)
 {
-    return static_cast<const MarginValidator *>(line->validator())->field();
+    return memo->toPlainText().split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -135,12 +107,7 @@ void TMainForm::PageControlChanging(QObject *, bool &AllowChange)
             retainVolume(shape, label->text().toStdString(), EditVolumeConnu->text().toStdString());
         VolumeRetenu = std::move(retained.VolumeRetenu);
         FormeRetenue = std::move(retained.FormeRetenue);
-        m_volumeSource = describeVolumeSource(shape);
-        // A known volume that a model file gave, not typed over since.
-        m_volumeModelFile = shape == VolumeShape::VolumeConnu && !m_modelVolumeText.isEmpty() &&
-                                    EditVolumeConnu->text() == m_modelVolumeText
-                                ? QFileInfo(m_modelFile).fileName()
-                                : QString();
+        m_volumeSource = volumeSourceOf(shape);
         if (isZeroVolume(VolumeRetenu))
             AllowChange = askYesNo(ZeroVolumeQuestion, MsgKind::Error, MsgButton::Yes);
         break;
@@ -161,7 +128,7 @@ void TMainForm::PageControlChange(QObject *Sender)
     if (PageControl->activePageIndex() != ResultPage)
         return;
     // No sheet until every label holds this entry's text.
-    setJobSheet(std::nullopt);
+    FicheCoulee->withdraw();
     // Loads the catalogue if that has not been done yet; a file error ends this
     // handler before any label changes.
     TabSheetMatiereShow(Sender);
@@ -169,40 +136,76 @@ void TMainForm::PageControlChange(QObject *Sender)
     fillResultPage();
 }
 
+VolumeSource TMainForm::volumeSourceOf(VolumeShape shape) const
+{
+    switch (shape) {
+    case VolumeShape::Prisme:
+        return {VolumeOrigin::Prisme, m_prismSides};
+    case VolumeShape::Cylindre:
+        return {VolumeOrigin::Cylindre, m_cylinderSides};
+    case VolumeShape::VolumeConnu:
+        break;
+    }
+    // A known volume that a model file gave, not typed over since.
+    if (!m_modelVolumeText.isEmpty() && EditVolumeConnu->text() == m_modelVolumeText)
+        return m_modelSource;
+    return {VolumeOrigin::Typed};
+}
+
+CastingJob TMainForm::castingJob() const
+{
+    CastingJob job;
+    job.volumeRetenu = VolumeRetenu;
+    job.formeRetenue = FormeRetenue;
+    // Before the volume page was ever left no volume was given.
+    if (!VolumeRetenu.empty())
+        job.volumeSource = m_volumeSource;
+    job.materialName = ComboBoxMatiere->currentText().toStdString();
+    job.densityText = EditDensite->text().toStdString();
+    job.percentA = GaugeA->progress();
+    job.percentB = GaugeB->progress();
+    job.aOnTop = RadioGroupAouB->itemIndex() == 0;
+    job.margins = castingMargins();
+    return job;
+}
+
 void TMainForm::fillResultPage()
 {
     // No sheet until every label holds this computation's text.
-    setJobSheet(std::nullopt);
-    ResultLabels labels({LabelRecapVol, LabelRecapForme, LabelRecapMatiere, LabelRecapDensite,
-                         LabelRecapPoids, LabelResSup, LabelResInf, LabelRecapMarges,
-                         LabelConseil1});
-    // The weights and the bowls show a dash (the margins line nothing) until
-    // their numbers are made: when the split fails (the percentages add up to
-    // 0), or a weight overflows, after the recap has named the material, no
-    // number of the material shown before stays beside its name. The error box
-    // then tells why; the reminder keeps its text.
-    const bool aOnTop = RadioGroupAouB->itemIndex() == 0;
-    labels.texts.RecapPoids = noNumberText("Poids à obtenir : ");
-    labels.texts.ResSup = noNumberText(aOnTop ? "A : " : "B : ");
-    labels.texts.ResInf = noNumberText(aOnTop ? "B : " : "A : ");
-    labels.texts.RecapMarges.clear();
-    const std::string density = EditDensite->text().toStdString();
-    makeResultTexts(VolumeRetenu, FormeRetenue, ComboBoxMatiere->currentText().toStdString(),
-                    density, GaugeA->progress(), GaugeB->progress(), aOnTop, castingMargins(),
-                    labels.texts);
-    // Reached only when the split worked. A page without a volume (the first
-    // visit from the material page) or a density shows its numbers, but they
-    // are no job to weigh: no sheet is made of them.
-    if (isCompleteResult(strToReal(VolumeRetenu), strToReal(density), true))
-        setJobSheet(makeJobSheet(labels.texts));
+    FicheCoulee->withdraw();
+    const CastingPlan plan = makeCastingPlan(castingJob());
+    // Where a step failed (the percentages add up to 0, a weight overflows), the
+    // numbers it did not make show a dash after the recap has named the
+    // material, so that no number of the material shown before stays beside its
+    // name; the reminder keeps its text and the error box tells why.
+    showResultTexts({LabelRecapVol, LabelRecapForme, LabelRecapMatiere, LabelRecapDensite,
+                     LabelRecapPoids, LabelResSup, LabelResInf, LabelRecapMarges, LabelConseil1},
+                    resultPageTexts(plan, LabelConseil1->text().toStdString()));
+    if (plan.failure)
+        throw CalcError(plan.failure->message);
+    // A page without a volume (the first visit from the material page) or a
+    // density shows its numbers, but they are no job to weigh: no sheet is
+    // made of them.
+    FicheCoulee->offer(plan, jobSheetMaterial());
+}
+
+JobSheetMaterial TMainForm::jobSheetMaterial() const
+{
+    JobSheetMaterial material;
+    material.colour = ShapeColor->brushColor();
+    material.transparent = CheckBoxTransparent->isChecked();
+    material.description = linesOf(MemoDescription);
+    material.applications = linesOf(MemoApplications);
+    material.otherReminder = LabelConseil2->text();
+    return material;
 }
 
 CastingMargins TMainForm::castingMargins() const
 {
     CastingMargins margins;
     for (const QLineEdit *line : {EditPieces, EditPertes, EditResidu})
-        setMarginValue(margins, fieldOf(line),
-                       marginFieldValue(fieldOf(line), line->text().toStdString()));
+        setMarginValue(margins, marginFieldOf(line),
+                       marginFieldValue(marginFieldOf(line), line->text().toStdString()));
     return margins;
 }
 
@@ -211,7 +214,7 @@ CastingMargins TMainForm::castingMargins() const
 void TMainForm::EditMargeChange(QObject *Sender)
 {
     const auto *line = qobject_cast<QLineEdit *>(Sender);
-    const MarginField field = fieldOf(line);
+    const MarginField field = marginFieldOf(line);
     const std::string text = line->text().toStdString();
     if (checkMarginEntry(field, text).State == EntryState::Accepted)
         saveCastingMargin(field, marginFieldValue(field, text));
@@ -223,9 +226,19 @@ void TMainForm::EditMargeChange(QObject *Sender)
 void TMainForm::EditMargeExit(QObject *Sender)
 {
     auto *line = qobject_cast<QLineEdit *>(Sender);
-    const MarginField field = fieldOf(line);
+    const MarginField field = marginFieldOf(line);
     const QString shown = QString::fromStdString(
         marginFieldText(field, marginFieldValue(field, line->text().toStdString())));
     if (shown != line->text())
         setEditText(line, shown);
+}
+
+void TMainForm::BitBtnImprimerClick(QObject *)
+{
+    FicheCoulee->print();
+}
+
+void TMainForm::BitBtnExporterPdfClick(QObject *)
+{
+    FicheCoulee->exportPdf();
 }

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace {
 
 std::string textOf(const QLineEdit *edit)
@@ -59,19 +61,26 @@ void stepEditText(QLineEdit *edit, StepDirection direction)
 void TMainForm::EditChange(QObject *Sender)
 {
     filterSender(Sender);
-    // Computed before the caption is set, so that an overflow leaves the label as it was.
+    // Computed before the caption is set, so that an overflow leaves the label
+    // as it was: it then shows the volume of no sides the page holds.
+    m_prismSides.clear();
+    std::vector<std::string> sides = {textOf(EditLongueur), textOf(EditLargeur),
+                                      textOf(EditHauteur)};
     const std::string caption =
-        volumeCaption(prismVolume(strToReal(textOf(EditLongueur)), strToReal(textOf(EditLargeur)),
-                                  strToReal(textOf(EditHauteur))));
+        volumeCaption(prismVolume(strToReal(sides[0]), strToReal(sides[1]), strToReal(sides[2])));
     Volume_prisme->setText(QString::fromStdString(caption));
+    m_prismSides = std::move(sides);
 }
 
 void TMainForm::EditCylindreChange(QObject *Sender)
 {
     filterSender(Sender);
-    const std::string caption = volumeCaption(
-        cylinderVolume(strToReal(textOf(EditDiametre)), strToReal(textOf(EditHauteurCylindre))));
+    m_cylinderSides.clear();
+    std::vector<std::string> sides = {textOf(EditDiametre), textOf(EditHauteurCylindre)};
+    const std::string caption =
+        volumeCaption(cylinderVolume(strToReal(sides[0]), strToReal(sides[1])));
     Volume_Cylindre->setText(QString::fromStdString(caption));
+    m_cylinderSides = std::move(sides);
 }
 
 // The known volume is read only when the page is left.

@@ -1,6 +1,8 @@
 #include "ModelReader.h"
 
 #include "HelperProgram.h"
+#include "MeshError.h"
+#include "ModelFileTypes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +12,41 @@
 #include <algorithm>
 #include <optional>
 
-const QString ModelFileFilter = QStringLiteral("Modèles 3D (*.stl *.3mf *.obj *.ply)");
+namespace {
+
+// The types' names as the user reads them ("STL", "3MF"...): all of them, or
+// those that name their own unit or not.
+QStringList typeNames(std::optional<bool> namingTheirUnit = std::nullopt)
+{
+    QStringList names;
+    for (const ModelFileType &type : ModelFileTypes)
+        if (!namingTheirUnit || type.namesItsUnit == *namingTheirUnit)
+            names.append(QString::fromLatin1(type.extension.data(),
+                                             static_cast<qsizetype>(type.extension.size()))
+                             .toUpper());
+    return names;
+}
+
+// "STL, OBJ et PLY": the names joined as a French list.
+QString listed(const QStringList &names, const QString &lastJoin)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + u' ' + lastJoin + u' ' +
+           names.last();
+}
+
+QString filterOfTypes()
+{
+    QStringList patterns;
+    for (const QString &name : typeNames())
+        patterns.append(QStringLiteral("*.") + name.toLower());
+    return QStringLiteral("Modèles 3D (%1)").arg(patterns.join(u' '));
+}
+
+} // namespace
+
+const QString ModelFileFilter = filterOfTypes();
 
 namespace {
 
@@ -49,8 +85,20 @@ std::optional<QString> reasonOf(const QString &output, const QString &file)
 
 bool isModelFile(const QString &path)
 {
-    static const QStringList suffixes = {"stl", "3mf", "obj", "ply"};
-    return suffixes.contains(QFileInfo(path).suffix().toLower());
+    return typeNames().contains(QFileInfo(path).suffix().toUpper());
+}
+
+QString modelFilesHint()
+{
+    return QStringLiteral("Lit le volume dans un fichier ") +
+           listed(typeNames(), QStringLiteral("ou"));
+}
+
+QString modelUnitHint()
+{
+    return QStringLiteral("Unité des fichiers %1 ; un fichier %2 donne la sienne")
+        .arg(listed(typeNames(false), QStringLiteral("et")),
+             listed(typeNames(true), QStringLiteral("ou")));
 }
 
 QStringList volumeArguments(const QString &file, const QString &unit)
@@ -130,7 +178,7 @@ void ModelReader::start(const QString &file, const QString &unit)
     m_file = file;
     const QString program = volumeProgram();
     if (program.isEmpty()) {
-        emit failed(QStringLiteral("le programme ovarel-volume est introuvable"));
+        emit failed(QString::fromUtf8(meshmsg::ReaderMissing));
         return;
     }
     m_process = new QProcess(this);
@@ -170,8 +218,7 @@ void ModelReader::childEnded(int exitCode, QProcess::ExitStatus status)
     const QString out = QString::fromUtf8(process->readAllStandardOutput());
     const QString err = QString::fromUtf8(process->readAllStandardError());
     if (status != QProcess::NormalExit) {
-        emit failed(QStringLiteral("la lecture du fichier a échoué (le lecteur de modèles s'est "
-                                   "arrêté)"));
+        emit failed(QString::fromUtf8(meshmsg::ReaderStopped));
         return;
     }
     TModelVolume volume;
@@ -183,7 +230,7 @@ void ModelReader::childEnded(int exitCode, QProcess::ExitStatus status)
     }
     // The command's own reason, "FILE: reason".
     const std::optional<QString> reason = exitCode == 1 ? reasonOf(err, m_file) : std::nullopt;
-    emit failed(reason.value_or(QStringLiteral("réponse illisible du lecteur de modèles")));
+    emit failed(reason.value_or(QString::fromUtf8(meshmsg::ReaderAnswerUnreadable)));
 }
 
 void ModelReader::childFailed(QProcess::ProcessError error)
@@ -192,5 +239,5 @@ void ModelReader::childFailed(QProcess::ProcessError error)
         return; // a crash is told by finished
     m_process->deleteLater();
     m_process = nullptr;
-    emit failed(QStringLiteral("le programme ovarel-volume ne peut pas être lancé"));
+    emit failed(QString::fromUtf8(meshmsg::ReaderNotStarted));
 }

@@ -9,10 +9,16 @@
 #include <QString>
 #include <QStringList>
 
-// The file types the reader knows, as the open-file dialog's filter.
+// The file types the reader knows, as the open-file dialog's filter:
+// "Modèles 3D (*.stl *.3mf *.obj *.ply)".
 extern const QString ModelFileFilter;
 // Whether `path` names a file of one of those types (case ignored).
 bool isModelFile(const QString &path);
+// The hints that name those types: "Lit le volume dans un fichier STL, 3MF,
+// OBJ ou PLY", and which of them take the chosen unit, "Unité des fichiers
+// STL, OBJ et PLY ; un fichier 3MF donne la sienne".
+QString modelFilesHint();
+QString modelUnitHint();
 
 // The command's arguments for one file read in `unit` ("mm", "pouce", "cm" or
 // "m", the names the command takes). The name always comes after "--", so
@@ -35,7 +41,7 @@ struct TModelVolume
     QString VolumeText; // the volume in mm^3 as a two-decimal number text
     bool Closed = false;
     qint64 Triangles = 0;
-    QString Warning; // the command's warning on the model's size, if any
+    QString Warning{}; // the command's warning on the model's size, if any
 };
 
 // Reads the command's line for `file`: FILE<TAB>VOLUME mm^3<TAB>closed|open<TAB>TRIANGLES.

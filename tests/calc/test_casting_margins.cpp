@@ -1,4 +1,5 @@
 #include "CastingMargins.h"
+#include "CastingPlan.h"
 #include "NumberText.h"
 #include "VolumeRules.h"
 

@@ -174,6 +174,40 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LargestDoubleNegative", -DBL_MAX, "-1.8E+0308"}),
     rowName<WriteCase>);
 
+struct FixedCase
+{
+    const char *Name;
+    friend void PrintTo(const FixedCase &c, std::ostream *os) { *os << c.Name; }
+    double Value;
+    int Decimals;
+    std::string Text;
+};
+
+class RealToStrFixedTest : public testing::TestWithParam<FixedCase>
+{
+};
+
+TEST_P(RealToStrFixedTest, RoundsAsRealToStrAtOtherDecimals)
+{
+    const FixedCase &c = GetParam();
+    EXPECT_EQ(realToStrFixed(c.Value, c.Decimals), c.Text) << std::hexfloat << c.Value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decimals, RealToStrFixedTest,
+    testing::Values(FixedCase{"TwoIsRealToStr", 0.125, 2, "0.13"},
+                    FixedCase{"NoPointAtNone", 12.5, 0, "13"},
+                    FixedCase{"NegativeHalfAtNone", -0.5, 0, "-1"},
+                    FixedCase{"OneDecimal", 1.85, 1, "1.9"},
+                    FixedCase{"OneDecimalCarry", 9.96, 1, "10.0"},
+                    FixedCase{"ThreeDecimalsTie", 0.0625, 3, "0.063"},
+                    FixedCase{"ThreeDecimals", 0.1, 3, "0.100"},
+                    FixedCase{"ThreeDecimalsNegativeZero", -0.0001, 3, "-0.000"},
+                    FixedCase{"SixDecimals", 1.0 / 3, 6, "0.333333"},
+                    FixedCase{"BeyondSixKeepsSix", 1.0 / 3, 9, "0.333333"},
+                    FixedCase{"ScientificWhateverTheDecimals", 1e40, 3, " 1.0E+0040"}),
+    rowName<FixedCase>);
+
 // Infinities and NaN never reach a text: they are the arithmetic's errors.
 TEST(RealToStrTest, NonFiniteValuesAreErrors)
 {

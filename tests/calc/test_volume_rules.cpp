@@ -1,6 +1,7 @@
-#include "VolumeRules.h"
 #include "CalcError.h"
+#include "CastingPlan.h"
 #include "NumberText.h"
+#include "VolumeRules.h"
 
 #include "CalcTestSupport.h"
 

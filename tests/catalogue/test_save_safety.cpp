@@ -640,7 +640,7 @@ TEST_F(SaveSafety, FailedInPlaceWriteTellsWhereTheCopyIs)
         } catch (const FileError &e) {
             const std::string message = e.what();
             (void)!::write(pipeFds[1], message.data(), message.size());
-            return e.code() == 101 ? 0 : 1;
+            return e.code() == FileErrorCode::DiskFull ? 0 : 1;
         }
         return 2;
     }));

@@ -53,6 +53,8 @@ check "Depends names the C++ library" grep -Eq '(^|, )libstdc\+\+6 ' <<<"$depend
 for font in fonts-liberation fonts-urw-base35 fonts-blankenburg; do
   check "Depends names $font" grep -Eq "(^|, )$font(,|$| )" <<<"$depends"
 done
+# The casting journal's SQLite driver is a Qt plugin, which dpkg-shlibdeps cannot see.
+check "Depends names libqt6sql6-sqlite" grep -Eq "(^|, )libqt6sql6-sqlite(,|$| )" <<<"$depends"
 
 # --- files -------------------------------------------------------------------------------
 u="$unpacked/usr"
@@ -93,6 +95,9 @@ check "copyright" test -s "$u/share/doc/ovarel/copyright"
 check "changelog, compressed, of this version" \
   bash -c "gzip -dc '$u/share/doc/ovarel/changelog.gz' | head -1 | grep -q '^ovarel ($version) '"
 check "manual page" bash -c "gzip -dc '$u/share/man/man1/ovarel.1.gz' | grep -q -- 'atelier'"
+check "ovarel-journal is installed" test -x "$u/bin/ovarel-journal"
+check "manual page of ovarel-journal" \
+  bash -c "gzip -dc '$u/share/man/man1/ovarel-journal.1.gz' | grep -q -- 'separateur'"
 desktop="$u/share/applications/$app_id.desktop"
 metainfo="$u/share/metainfo/$app_id.metainfo.xml"
 check "desktop entry named by the application id" test -f "$desktop"

@@ -2,6 +2,7 @@
 // read back with pdftotext, and its paper and file name.
 #include "ImmutableFlag.h"
 #include "JobSheet.h"
+#include "NumberText.h"
 #include "PdfText.h"
 
 #include <QBuffer>
@@ -64,6 +65,31 @@ QStringList sentencesOf(int length, const QString &word)
     return lines;
 }
 
+// A job of "Résine PU 60-40" at 1.10 from a volume and where it came from.
+CastingJob jobOf(const std::string &volume, const VolumeSource &source, bool aOnTop,
+                 CastingMargins margins = {})
+{
+    CastingJob job;
+    job.volumeRetenu = volume;
+    job.formeRetenue = source.origin == VolumeOrigin::Prisme ? " prismatique" : "";
+    job.volumeSource = source;
+    job.materialName = "Résine PU 60-40";
+    job.densityText = "1.10";
+    job.percentA = 60;
+    job.percentB = 40;
+    job.aOnTop = aOnTop;
+    job.margins = margins;
+    return job;
+}
+
+VolumeSource modelSource(const std::string &file)
+{
+    VolumeSource source{VolumeOrigin::Model};
+    source.modelFile = file;
+    source.triangles = 12;
+    return source;
+}
+
 // How the sheet is laid out on a PDF page of `paper`, as writeJobSheetPdf lays it.
 JobSheetLayout layoutOf(const JobSheet &sheet, const QPageSize &paper)
 {
@@ -80,6 +106,8 @@ JobSheetLayout layoutOf(const JobSheet &sheet, const QPageSize &paper)
 } // namespace
 
 Q_DECLARE_METATYPE(JobSheet)
+Q_DECLARE_METATYPE(QList<JobSheetRow>)
+Q_DECLARE_METATYPE(CastingJob)
 
 class JobSheetTest : public QObject
 {
@@ -109,8 +137,9 @@ private slots:
         QTest::newRow("B in the upper bowl") << typicalSheet(false);
         JobSheet margins = typicalSheet(true);
         margins.modelFile = QStringLiteral("support capteur.stl");
-        margins.marginLines = {QStringLiteral("Pièces : 2, pertes : 8.00 %, résidu : 15.00 g"),
-                               QStringLiteral("Avec marges (2 pièces, 8.00 %) : 1162.08 g")};
+        margins.marginRows = {
+            {QStringLiteral("Pièces :"), QStringLiteral("2, pertes : 8.00 %, résidu : 15.00 g")},
+            {QStringLiteral("Avec marges (2 pièces, 8.00 %) :"), QStringLiteral("1162.08 g")}};
         QTest::newRow("with the model file and the margins") << margins;
         JobSheet known = typicalSheet(false);
         known.volumeSource = QStringLiteral("Volume connu");
@@ -166,9 +195,9 @@ private slots:
             has(sheet.modelFile);
         if (sheet.description.isEmpty())
             hasNot(QStringLiteral("Description"));
-        for (const QString &line : sheet.marginLines)
-            has(line);
-        if (sheet.marginLines.isEmpty())
+        for (const JobSheetRow &row : sheet.marginRows)
+            has(row.label + u' ' + row.value);
+        if (sheet.marginRows.isEmpty())
             hasNot(QStringLiteral("marges"));
 
         // The upper bowl's grams, its bowl, then the lower bowl's grams and bowl.
@@ -180,32 +209,101 @@ private slots:
             QVERIFY2(at[i] >= 0 && (i == 0 || at[i - 1] < at[i]), qPrintable(text));
     }
 
+    // The sheet's numbers are the plan's, written as the result page writes
+    // them; the volume's source is told as it was recorded.
+    void numbersAreThePlans_data()
+    {
+        QTest::addColumn<CastingJob>("job");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("modelFile");
+        const VolumeSource sides{VolumeOrigin::Prisme, {"10", "20", "30"}};
+        QTest::newRow("prism, A on top") << jobOf("6000.00", sides, true)
+                                         << "Prisme : longueur 10 mm, largeur 20 mm, hauteur 30 mm"
+                                         << "";
+        QTest::newRow("prism, B on top, margins")
+            << jobOf("6000.00", sides, false, {3, 10, 15})
+            << "Prisme : longueur 10 mm, largeur 20 mm, hauteur 30 mm"
+            << "";
+        QTest::newRow("prism whose sides did not give the volume")
+            << jobOf("6000.00", {VolumeOrigin::Prisme}, true) << "Prisme"
+            << "";
+        QTest::newRow("cylinder, margins without residue")
+            << jobOf("254469.00", {VolumeOrigin::Cylindre, {"60", "90"}}, true, {2, 8, 0})
+            << "Cylindre : diamètre 60 mm, hauteur 90 mm"
+            << "";
+        QTest::newRow("typed volume")
+            << jobOf("1234.50", {VolumeOrigin::Typed}, false) << "Volume connu"
+            << "";
+        QTest::newRow("model, residue only")
+            << jobOf("6000.00", modelSource("boitier.stl"), true, {1, 0, 12}) << "Volume connu"
+            << "boitier.stl";
+    }
+    void numbersAreThePlans()
+    {
+        QFETCH(CastingJob, job);
+        QFETCH(QString, source);
+        QFETCH(QString, modelFile);
+        const CastingPlan plan = makeCastingPlan(job);
+        QVERIFY(plan.complete());
+        const JobSheet sheet = makeJobSheet(plan, {});
+        const auto grams = [](double value) {
+            return QString::fromStdString(realToStr(value)) + QStringLiteral(" g");
+        };
+        QCOMPARE(sheet.weight, grams(*plan.partWeight));
+        QCOMPARE(sheet.upper.part, QString(componentLetter(plan.upper().component)));
+        QCOMPARE(sheet.upper.grams, grams(plan.upper().grams));
+        QCOMPARE(sheet.lower.part, QString(componentLetter(plan.lower().component)));
+        QCOMPARE(sheet.lower.grams, grams(plan.lower().grams));
+        QCOMPARE(sheet.total, plan.marginsCounted ? grams(plan.totalToWeigh()) : QString());
+        QCOMPARE(sheet.marginRows.isEmpty(), !plan.marginsCounted);
+        if (plan.marginsCounted)
+            QCOMPARE(sheet.marginRows.last().value, grams(*plan.preparedWeight));
+        QCOMPARE(sheet.volumeSource, source);
+        QCOMPARE(sheet.modelFile, modelFile);
+
+        // And so they are the texts of the result page for that plan.
+        const ResultTexts page = resultPageTexts(plan, "");
+        const auto shown = [](const std::string &text) { return QString::fromStdString(text); };
+        QCOMPARE(QStringLiteral("Volume : ") + sheet.volume, shown(page.RecapVol));
+        QCOMPARE(QStringLiteral("Matiere : ") + sheet.material, shown(page.RecapMatiere));
+        QCOMPARE(QStringLiteral("Densité : ") + sheet.density, shown(page.RecapDensite));
+        QCOMPARE(QStringLiteral("Poids à obtenir : ") + sheet.weight, shown(page.RecapPoids));
+        QCOMPARE(sheet.upper.part + QStringLiteral(" : ") + sheet.upper.grams, shown(page.ResSup));
+        QCOMPARE(sheet.lower.part + QStringLiteral(" : ") + sheet.lower.grams, shown(page.ResInf));
+        QCOMPARE(sheet.reminder1, shown(page.Rappel));
+        if (plan.marginsCounted)
+            QCOMPARE(sheet.marginRows.last().label + u' ' + sheet.marginRows.last().value,
+                     shown(page.RecapMarges));
+    }
+
     // The margins block reads at a glance: every label keeps its colon on its
     // last line, and the total to weigh stands right after the weight to
     // prepare, only when there is one.
     void marginRowsKeepTheirColons_data()
     {
-        QTest::addColumn<QStringList>("marginLines");
+        QTest::addColumn<QList<JobSheetRow>>("marginRows");
         QTest::addColumn<QString>("total");
-        const QString pieces = QStringLiteral("Pièces : %1");
+        const QString pieces = QStringLiteral("Pièces :");
         QTest::newRow("3 pieces, 10 %, residue")
-            << QStringList{pieces.arg(3), QStringLiteral("Pertes : 10.00 %"),
-                           QStringLiteral("Résidu bol supérieur : 15.00 g"),
-                           QStringLiteral("Avec marges (3 pièces, 10.00 %) : 21.78 g")}
+            << QList<JobSheetRow>{{pieces, "3"},
+                                  {"Pertes :", "10.00 %"},
+                                  {"Résidu bol supérieur :", "15.00 g"},
+                                  {"Avec marges (3 pièces, 10.00 %) :", "21.78 g"}}
             << QStringLiteral("36.78 g");
         QTest::newRow("largest margins")
-            << QStringList{pieces.arg(999), QStringLiteral("Pertes : 100.00 %"),
-                           QStringLiteral("Résidu bol supérieur : 10000.00 g"),
-                           QStringLiteral("Avec marges (999 pièces, 100.00 %) : 13186.80 g")}
+            << QList<JobSheetRow>{{pieces, "999"},
+                                  {"Pertes :", "100.00 %"},
+                                  {"Résidu bol supérieur :", "10000.00 g"},
+                                  {"Avec marges (999 pièces, 100.00 %) :", "13186.80 g"}}
             << QStringLiteral("23186.80 g");
-        QTest::newRow("no margins") << QStringList{} << QString();
+        QTest::newRow("no margins") << QList<JobSheetRow>{} << QString();
     }
     void marginRowsKeepTheirColons()
     {
-        QFETCH(QStringList, marginLines);
+        QFETCH(QList<JobSheetRow>, marginRows);
         QFETCH(QString, total);
         JobSheet sheet = typicalSheet(true);
-        sheet.marginLines = marginLines;
+        sheet.marginRows = marginRows;
         sheet.total = total;
         written(sheet);
         const QStringList lines = pdfLines(m_dir.filePath(QStringLiteral("sheet.pdf")));

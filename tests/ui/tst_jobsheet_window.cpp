@@ -7,6 +7,7 @@
 
 #include "CastingMargins.h"
 #include "Controls.h"
+#include "JobSheetOutput.h"
 #include "PageControl.h"
 
 #include <QComboBox>
@@ -388,14 +389,14 @@ private slots:
         QVERIFY(!w->BitBtnExporterPdf->isEnabled());
         carryToResult(w, Prism, {"10", "20", "30"});
         QCOMPARE(scripted().errors.size(), offered ? 0 : 1);
-        QCOMPARE(w->jobSheetReady(), offered);
+        QCOMPARE(w->FicheCoulee->ready(), offered);
         QCOMPARE(w->BitBtnImprimer->isEnabled(), offered);
         QCOMPARE(w->BitBtnExporterPdf->isEnabled(), offered);
     }
 
     // The sheet is offered only for a complete result (a retained volume above
     // 0, a density above 0, a split that worked), on every way to the result
-    // page; the residue counts only with a weight to prepare. With 3 pieces,
+    // page; the residue counts only with a weight above 0. With 3 pieces,
     // 10 % and a 15 g residue, the part of 6.60 g gives A : 28.07 g on top.
     void sheetOnlyForACompleteResult_data()
     {
@@ -416,8 +417,9 @@ private slots:
             << "" << none;
         QTest::newRow("volume of 0 accepted") << int(ZeroVolume) << false << "A : 0.00 g"
                                               << "" << none;
-        QTest::newRow("negative volume") << int(NegativeVolume) << false << "A : 1.93 g"
-                                         << "Avec marges (3 pièces, 10.00 %) : -21.78 g" << none;
+        // A weight below 0 cannot be weighed: the margins do not count.
+        QTest::newRow("negative volume") << int(NegativeVolume) << false << "A : -3.96 g"
+                                         << "" << none;
         QTest::newRow("density of 0") << int(ZeroDensity) << false << "A : 0.00 g"
                                       << "" << none;
         QTest::newRow("failed split") << int(FailedSplit) << false << "A : —"
@@ -493,19 +495,19 @@ private slots:
             break;
         case BackWithZeroVolume:
             carryToResult(w, Prism, {"10", "20", "30"});
-            QVERIFY(w->jobSheetReady());
+            QVERIFY(w->FicheCoulee->ready());
             scripted().answerMessage(MsgButton::Yes);
             knownVolume(QStringLiteral("0"));
             break;
         case BackWithFailedSplit:
             carryToResult(w, Prism, {"10", "20", "30"});
-            QVERIFY(w->jobSheetReady());
+            QVERIFY(w->FicheCoulee->ready());
             pick(1);
             clickTab(w->PageControl, ResultPage);
             break;
         case BackWithZeroDensity:
             carryToResult(w, Prism, {"10", "20", "30"});
-            QVERIFY(w->jobSheetReady());
+            QVERIFY(w->FicheCoulee->ready());
             pick(2);
             // Asked whether to correct the density: No goes on.
             scripted().answerMessage(MsgButton::No);
@@ -513,7 +515,7 @@ private slots:
             break;
         case BackWithOtherVolume:
             carryToResult(w, Prism, {"10", "20", "30"});
-            QVERIFY(w->jobSheetReady());
+            QVERIFY(w->FicheCoulee->ready());
             knownVolume(QStringLiteral("12000"));
             break;
         }
@@ -523,7 +525,7 @@ private slots:
         QCOMPARE(w->LabelRecapMarges->text(), margins);
         if (margins.isEmpty())
             QCOMPARE(w->LabelConseil1->text(), QString::fromUtf8(ResidueToAddReminder));
-        QCOMPARE(w->jobSheetReady(), offered);
+        QCOMPARE(w->FicheCoulee->ready(), offered);
         QCOMPARE(w->BitBtnImprimer->isEnabled(), offered);
         QCOMPARE(w->BitBtnExporterPdf->isEnabled(), offered);
 

@@ -303,6 +303,9 @@ void TestMainWindow::controls_data()
         "&Imprimer…", SmallBoldFont, false, -1, "Aperçu et impression de la fiche de coulée");
     row("BitBtnExporterPdf", "QPushButton", "TabSheetResultat", {642, 496, 25, 25}, Fixed, empty,
         PageFont, false, -1, "Exporter en PDF…");
+    // The casting journal's window, right of the logo, open at any time.
+    row("BitBtnJournal", "QPushButton", "TabSheetResultat", {268, 368, 120, 25}, Fixed, "&Journal…",
+        PageFont, true, -1, "Journal des coulées");
     row("LabelRecapVol", "QLabel", "GroupBoxRecapitulatif", {24, 40, 0, 0}, FitsText,
         "Volume : ", PageFont);
     row("LabelRecapForme", "QLabel", "GroupBoxRecapitulatif", {24, 84, 0, 0}, FitsText,
@@ -579,9 +582,9 @@ void TestMainWindow::tabOrder_data()
                                     "ButtonAjouter",       "ButtonModifier",  "ButtonEnregistrer",
                                     "ButtonSupprimer"};
     QTest::newRow("Resultat") << "TabSheetResultat"
-                              << QStringList{"BitBtn1",           "BitBtn2",    "BitBtnImprimer",
-                                             "BitBtnExporterPdf", "EditPieces", "EditPertes",
-                                             "EditResidu"};
+                              << QStringList{"BitBtn1",           "BitBtn2",      "BitBtnImprimer",
+                                             "BitBtnExporterPdf", "EditPieces",   "EditPertes",
+                                             "EditResidu",        "BitBtnJournal"};
 }
 
 // The Tab stops of each page, in the order in which Tab visits them.

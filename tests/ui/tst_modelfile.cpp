@@ -5,6 +5,8 @@
 #include "ModelFixtures.h"
 #include "WindowDriving.h"
 
+#include "JobSheetOutput.h"
+#include "ModelFileReading.h"
 #include "ModelReader.h"
 #include "NumberText.h"
 
@@ -183,8 +185,8 @@ private slots:
         QCOMPARE(QString::fromStdString(VolumeRetenu), volume);
         // The job sheet names the model that gave the volume.
         clickTab(w->PageControl, 2);
-        QVERIFY(w->jobSheetReady());
-        QCOMPARE(w->jobSheet().modelFile, fileName);
+        QVERIFY(w->FicheCoulee->ready());
+        QCOMPARE(w->FicheCoulee->sheet().modelFile, fileName);
     }
 
     void openMeshWarnsInOrange()
@@ -210,9 +212,9 @@ private slots:
         QCOMPARE(w->EditVolumeConnu->text(), QStringLiteral("125"));
         // Nor does the job sheet name it.
         clickTab(w->PageControl, 2);
-        QVERIFY(w->jobSheetReady());
-        QCOMPARE(w->jobSheet().modelFile, QString());
-        QCOMPARE(w->jobSheet().volumeSource, QStringLiteral("Volume connu"));
+        QVERIFY(w->FicheCoulee->ready());
+        QCOMPARE(w->FicheCoulee->sheet().modelFile, QString());
+        QCOMPARE(w->FicheCoulee->sheet().volumeSource, QStringLiteral("Volume connu"));
     }
 
     void badFileLeavesTheEdit_data()
@@ -242,6 +244,38 @@ private slots:
         QCOMPARE(scripted().errors, QStringList{error});
         QCOMPARE(w->EditVolumeConnu->text(), QStringLiteral("6000.00"));
         QCOMPARE(w->LabelModele3D->text(), line);
+    }
+
+    // A reading that fails or is cancelled leaves the volume of the model
+    // read before: the job sheet still names that model, not the later file.
+    void sheetNamesTheModelThatGaveTheVolume_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("a later file that could not be read") << false;
+        QTest::newRow("a later reading cancelled") << true;
+    }
+    void sheetNamesTheModelThatGaveTheVolume()
+    {
+        QFETCH(bool, cancelled);
+        start();
+        pickModel(writeModel("boitier.stl", bytes(fixtures::binaryStl(Box))));
+        waitForTheReader();
+        if (cancelled) {
+            setVolumeProgram(writeProgram("lent.sh", "#!/bin/sh\nexec sleep 30\n"));
+            pickModel(writeModel("autre.stl", bytes(fixtures::binaryStl(Box))));
+            QVERIFY(w->LecteurModele->isRunning());
+            QTest::keyClick(w->EditVolumeConnu, Qt::Key_Escape);
+            QVERIFY(!w->LecteurModele->isRunning());
+        } else {
+            pickModel(writeModel("vide.stl", QByteArray()));
+            waitForTheReader();
+            QCOMPARE(scripted().errors.size(), 1);
+        }
+        QCOMPARE(w->EditVolumeConnu->text(), QStringLiteral("6000.00"));
+        clickTab(w->PageControl, 2);
+        QVERIFY(w->FicheCoulee->ready());
+        QCOMPARE(w->FicheCoulee->sheet().modelFile, QStringLiteral("boitier.stl"));
+        QCOMPARE(w->FicheCoulee->sheet().volumeSource, QStringLiteral("Volume connu"));
     }
 
     void cancelledDialogReadsNothing()
@@ -293,14 +327,15 @@ private slots:
         clickTab(w->PageControlVolume, 0);
         QCOMPARE(w->PageControlVolume->activePageIndex(), 2);
         if (afterProgress) {
-            QTRY_VERIFY(w->ProgressModele && w->ProgressModele->isVisible());
-            QTest::keyClick(w->ProgressModele, Qt::Key_Escape);
+            QTRY_VERIFY(w->LecteurModele->progressDialog() &&
+                        w->LecteurModele->progressDialog()->isVisible());
+            QTest::keyClick(w->LecteurModele->progressDialog(), Qt::Key_Escape);
         } else {
-            QVERIFY(!w->ProgressModele);
+            QVERIFY(!w->LecteurModele->progressDialog());
             QTest::keyClick(w->EditVolumeConnu, Qt::Key_Escape);
         }
         QVERIFY(!w->LecteurModele->isRunning());
-        QVERIFY(!w->ProgressModele);
+        QVERIFY(!w->LecteurModele->progressDialog());
         QCOMPARE(scripted().errors, QStringList());
         QCOMPARE(w->EditVolumeConnu->text(), QStringLiteral("0"));
         // The window takes input again.

@@ -5,8 +5,8 @@
 #
 # Needs xvfb, xdotool, imagemagick and poppler-utils
 # (apt-get install xvfb xdotool imagemagick poppler-utils).
-# Runs the program in a temporary folder holding the starter catalogue and
-# drives it with the mouse and keyboard.
+# Runs the program in a temporary folder holding the starter catalogue and a
+# made-up casting journal, and drives it with the mouse and keyboard.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 exe="$(realpath "${1:-$here/build/ui/ovarel}")"
@@ -22,6 +22,9 @@ fi
 cd "$work"
 # The user's settings of this run (the casting margins) start empty, in the temporary folder.
 export XDG_CONFIG_HOME="$work/config"
+# The casting journal of this run: forty made-up entries, in the temporary folder.
+export XDG_DATA_HOME="$work/data"
+"$(dirname "$exe")/../tools/journal/journal_demo" "$XDG_DATA_HOME/ovarel/journal.sqlite" 40
 "$exe" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -68,6 +71,10 @@ click 490 16                         # "3. Résultat"
 typein 86 509 3; typein 198 509 10; typein 174 533 15; xdotool key Tab
 xdotool mousemove 0 0; sleep 0.5
 shot result "$main"
+click 330 415                        # "Journal…"
+journal="$(window '^Journal des coulées$')"; sleep 1
+shot journal "$journal"
+xdotool windowfocus --sync "$journal"; xdotool key Escape; sleep 0.5
 click 654 542                        # the PDF export: the save dialog offers its own name
 xdotool key ctrl+a; xdotool type "$work/sheet.pdf"; xdotool key Return; sleep 1.5
 pdftoppm -png -r 80 -singlefile "$work/sheet.pdf" "$out/job-sheet"

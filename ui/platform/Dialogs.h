@@ -5,8 +5,9 @@
 // scripted Dialogs in its place, which answers from a script and records what
 // was asked, so that no test ever runs a modal loop.
 
+#include "MessageKinds.h"
+
 #include <QColor>
-#include <QFlags>
 #include <QString>
 
 #include <functional>
@@ -15,27 +16,6 @@
 class QDialog;
 class QPrinter;
 class QWidget;
-
-// The buttons of the message dialog, in the order in which they stand in its row.
-enum class MsgButton
-{
-    Yes = 0x1,
-    No = 0x2,
-    Ok = 0x4,
-    Cancel = 0x8
-};
-Q_DECLARE_FLAGS(MsgButtons, MsgButton)
-Q_DECLARE_OPERATORS_FOR_FLAGS(MsgButtons)
-
-// The kinds of message dialog, each with its caption and icon:
-// Warning "Warning" (exclamation mark), Error "Error" (stop sign),
-// Confirmation "Confirm" (question mark).
-enum class MsgKind
-{
-    Warning,
-    Error,
-    Confirmation
-};
 
 class Dialogs
 {

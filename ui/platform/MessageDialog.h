@@ -3,11 +3,12 @@
 // The windows behind QtDialogs, built apart from their modal loops so that
 // their buttons, keys and close box can be checked with open() or show().
 
-#include "Dialogs.h"
+#include "MessageKinds.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QInputDialog;
 class QLabel;

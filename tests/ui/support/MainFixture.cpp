@@ -47,6 +47,10 @@ MainFixture::MainFixture()
     // The user's settings of this test live in its folder, never in the real ones.
     for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, settingsFolder());
+    // Nor the user's data: the journal of the test lives in its folder.
+    m_hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    m_previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataFolder()));
     resetModuleState();
 }
 
@@ -55,6 +59,10 @@ MainFixture::~MainFixture()
     destroyWindows();
     resetModuleState();
     QDir::setCurrent(m_previousFolder);
+    if (m_hadDataHome)
+        qputenv("XDG_DATA_HOME", m_previousDataHome);
+    else
+        qunsetenv("XDG_DATA_HOME");
 }
 
 QString MainFixture::folder() const
@@ -65,6 +73,11 @@ QString MainFixture::folder() const
 QString MainFixture::settingsFolder() const
 {
     return m_dir.filePath(QStringLiteral("settings"));
+}
+
+QString MainFixture::dataFolder() const
+{
+    return m_dir.filePath(QStringLiteral("data"));
 }
 
 QString MainFixture::settingsFile() const

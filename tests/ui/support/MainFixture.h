@@ -2,8 +2,9 @@
 
 // A fresh start of the program for one window test: scripted dialogs, a
 // temporary working folder (the program reads "matiere.ref" there) that holds
-// the user's settings too, the module state at its start values, and the three
-// windows created in the program's order.
+// the user's settings and data (XDG_DATA_HOME: the casting journal) too, the
+// module state at its start values, and the three windows created in the
+// program's order.
 //
 //     MainFixture f;
 //     f.writeCatalogue({material("Résine PU", 1.10, 60, 40)});
@@ -40,6 +41,9 @@ public:
     QString settingsFolder() const;
     QString settingsFile() const;
 
+    // The user's data folder during the test (XDG_DATA_HOME).
+    QString dataFolder() const;
+
     // Writes "matiere.ref" (or `fileName`) in the working folder.
     void writeCatalogue(const std::vector<TMatiere> &materials,
                         const QString &fileName = QStringLiteral("matiere.ref"));
@@ -56,4 +60,6 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previousFolder;
+    QByteArray m_previousDataHome;
+    bool m_hadDataHome = false;
 };

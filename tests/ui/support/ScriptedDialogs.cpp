@@ -114,7 +114,11 @@ std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
 int ScriptedDialogs::execModal(QDialog &dialog)
 {
     modals.append(dialog.objectName());
-    return m_modalAnswers.isEmpty() ? int(QDialog::Rejected) : m_modalAnswers.dequeue();
+    if (m_modalAnswers.isEmpty())
+        return int(QDialog::Rejected);
+    if (const std::function<void(QDialog &)> fill = m_modalFills.dequeue())
+        fill(dialog);
+    return m_modalAnswers.dequeue();
 }
 
 void ScriptedDialogs::showError(const QString &message)

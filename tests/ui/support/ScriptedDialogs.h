@@ -33,7 +33,18 @@ public:
     void answerPrintPreview(const QString &path) { m_previewAnswers.enqueue(path); }
     // The result of the next execModal(); without one it gives QDialog::Rejected
     // (running a window modally is not a question, so it is never unexpected).
-    void answerModal(int result) { m_modalAnswers.enqueue(result); }
+    void answerModal(int result)
+    {
+        m_modalAnswers.enqueue(result);
+        m_modalFills.enqueue({});
+    }
+    // The same, after `fill` did to the window what the user would have done
+    // in it (typed in its fields) before closing it.
+    void answerModal(int result, const std::function<void(QDialog &)> &fill)
+    {
+        m_modalAnswers.enqueue(result);
+        m_modalFills.enqueue(fill);
+    }
 
     // Answers not used yet, of every kind.
     int unusedAnswers() const;
@@ -105,4 +116,5 @@ private:
     QQueue<std::optional<QString>> m_saveAnswers;
     QQueue<QString> m_previewAnswers;
     QQueue<int> m_modalAnswers;
+    QQueue<std::function<void(QDialog &)>> m_modalFills; // parallel to m_modalAnswers
 };

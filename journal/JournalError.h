@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// The one error of the casting journal. Its message is the French text the
+// user sees; its kind tells the callers that must act on it apart.
+class JournalError : public std::runtime_error
+{
+public:
+    enum class Kind
+    {
+        Unreadable,        // cannot be opened or read (missing, corrupt, not a journal)
+        NetworkFileSystem, // refused: SQLite on a network file system
+        NewerSchema,       // written by a newer program that forbids this one to append
+        DiskFull,
+        Locked,       // another program held the journal too long
+        InvalidEntry, // the entry cannot be recorded as it stands
+        WriteFailed,  // any other failed write
+    };
+
+    JournalError(Kind kind, const QString &message)
+        : std::runtime_error(message.toStdString()), m_kind(kind)
+    {
+    }
+
+    Kind kind() const { return m_kind; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    Kind m_kind;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+// What a reader asks of the journal, and what it gets back.
+
+#include "JournalEntry.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+// The entries a reader wants; an empty field lets every entry through.
+struct JournalFilter
+{
+    QString material;     // the material's name, exactly
+    QString operatorName; // the operator, exactly
+    // Days of the reader's local calendar, both included.
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    // Found, ignoring case, anywhere in a lot number, the mould or the note.
+    QString text;
+
+    bool operator==(const JournalFilter &) const = default;
+};
+
+// An entry as the journal lists it.
+struct JournalRow
+{
+    JournalEntry entry;
+    // The newest entry that corrects this one; null while nothing does.
+    QUuid correctedBy;
+
+    bool isCorrected() const { return !correctedBy.isNull(); }
+};
+
+// Where a page ends, in the journal's own sort order: hand it back to fetch
+// the next page. Opaque to the callers; a null key starts at the newest entry.
+struct JournalPageKey
+{
+    QVariantList values;
+
+    bool isNull() const { return values.isEmpty(); }
+};
+
+// A page of entries, newest first.
+struct JournalPage
+{
+    QList<JournalRow> rows;
+    JournalPageKey next; // after the last row
+    bool atEnd = false;  // no entry after these
+};
+
+// The grams of A and B used of one material over a filter. An entry that a
+// later entry corrects is not counted (its correction is); an entry without
+// real weights counts its planned grams.
+struct MaterialTotal
+{
+    QString material;
+    double gramsA = 0;
+    double gramsB = 0;
+    qint64 entries = 0;
+
+    bool operator==(const MaterialTotal &) const = default;
+};
+
+// The entries a filter lets through, and the grams per material over them.
+struct JournalSummary
+{
+    qint64 count = 0;
+    QList<MaterialTotal> totals; // by material name
+};
+
+// The first and the last instant a filter's days cover, in the reader's local
+// time zone: [start of `from`, start of the day after `to`), in UTC; nothing
+// where the filter leaves that end open.
+std::optional<QDateTime> filterStartUtc(const JournalFilter &filter);
+std::optional<QDateTime> filterEndUtc(const JournalFilter &filter);

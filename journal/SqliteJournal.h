@@ -1,0 +1,91 @@
+#pragma once
+
+// The workstation's journal: one SQLite file through Qt SQL, in WAL mode with
+// synchronous=FULL, so that an entry whose append returned survives a power
+// cut. Several programs may use the file at once (the window, the command,
+// a second window): each append is one IMMEDIATE transaction, and a writer
+// waits up to busyTimeoutMs for another. Reading never creates the file; the
+// first append creates it, its folder, and the schema.
+//
+// A path on a network file system is refused (NetworkFileSystem.h).
+
+#include "JournalStore.h"
+
+#include <QSqlQuery>
+
+#include <memory>
+#include <unordered_map>
+
+struct SqliteJournalOptions
+{
+    // How long a write waits for another program that holds the journal.
+    int busyTimeoutMs = 5000;
+};
+
+class SqliteJournal : public JournalStore
+{
+public:
+    explicit SqliteJournal(const QString &path, SqliteJournalOptions options = {});
+    ~SqliteJournal() override;
+    SqliteJournal(const SqliteJournal &) = delete;
+    SqliteJournal &operator=(const SqliteJournal &) = delete;
+
+    QString location() const override;
+    bool isEmpty() override;
+    Appended append(const JournalEntry &entry, qint64 *sequence = nullptr) override;
+    JournalPage page(const JournalFilter &filter, const JournalPageKey &after, int limit) override;
+    qint64 count(const JournalFilter &filter) override;
+    JournalSummary summary(const JournalFilter &filter) override;
+    std::optional<JournalRow> entry(const QUuid &id) override;
+    QStringList materials() override;
+    QStringList operators() override;
+
+    // Writes `entries` in one transaction, in order: all of them or, on any
+    // error, none. For imports and test journals; an entry already there is
+    // not written again.
+    void appendAll(const QList<JournalEntry> &entries);
+
+    // The schema of the file: its version and its oldest writer (both 0 while
+    // there is no file).
+    int schemaVersion();
+    int oldestWriter();
+    // SQLite's own check of the file: "ok", or what it found wrong.
+    QString integrityCheck();
+
+private:
+    // Opens the file when it exists, for reading; false when there is none.
+    bool openForReading();
+    // Opens the file for writing, creating its folder, the file and the schema.
+    void openForWriting();
+    void open(bool forWriting);
+    // Opens for writing, and refuses a journal whose newer schema forbids it.
+    void openToAppend();
+    // Writes one checked entry inside the transaction under way.
+    Appended insert(const JournalEntry &entry, qint64 *sequence);
+    // `optimize`: a writer ending well updates SQLite's statistics.
+    void close(bool optimize = false);
+    void readSchema();
+    void migrate();
+    QSqlQuery exec(const QString &sql, bool writing);
+    QSqlQuery &prepared(const QString &sql, bool writing);
+    // The values of one of the entries' columns (a name written here, never
+    // one given by a caller), once each, sorted for people.
+    QStringList distinct(const char *column);
+    [[noreturn]] void fail(const QSqlError &error, bool writing) const;
+    void rollback();
+
+    QString m_path;
+    SqliteJournalOptions m_options;
+    QString m_connection; // empty while closed
+    bool m_readOnly = false;
+    bool m_appended = false; // an entry was written through this connection
+    int m_version = 0;
+    int m_oldestWriter = 0;
+    // Prepared once per text, kept while the connection is open.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+};
+
+// The factory of the workstation's journal at `path` (by default the one of
+// defaultJournalPath()).
+JournalStoreFactory sqliteJournalFactory(const QString &path = {},
+                                         SqliteJournalOptions options = {});

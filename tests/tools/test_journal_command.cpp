@@ -1,0 +1,272 @@
+#include "JournalCommand.h"
+
+#include "JournalCsv.h"
+#include "JournalFixtures.h"
+#include "NetworkFileSystem.h"
+#include "SqliteJournal.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+#include <sys/wait.h>
+
+namespace {
+
+struct CommandRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CommandRun runCommand(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    CommandRun run;
+    run.status = runJournalCommand(args, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+int lineCount(const std::string &text)
+{
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+class JournalCommandTest : public ::testing::Test
+{
+protected:
+    JournalFolder folder;
+    QList<JournalEntry> entries;
+
+    void SetUp() override
+    {
+        SqliteJournal journal(folder.journal());
+        const char *materials[] = {"Résine PU", "Silicone", "Résine PU", "Époxy"};
+        for (int n = 1; n <= 4; ++n) {
+            JournalEntry e = sampleEntry(n, QString::fromUtf8(materials[n - 1]));
+            e.recordedAt = QDateTime(QDate(2026, 12, 13 + n), QTime(10, 0), QTimeZone::utc());
+            journal.append(e);
+            entries.append(e);
+        }
+    }
+
+    std::vector<std::string> with(std::vector<std::string> args)
+    {
+        args.push_back("--journal");
+        args.push_back(folder.journal().toStdString());
+        return args;
+    }
+};
+
+TEST_F(JournalCommandTest, ListShowsEveryEntryNewestFirst)
+{
+    const CommandRun run = runCommand(with({"list"}));
+    EXPECT_EQ(run.status, JournalCommandSucceeded) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::istringstream lines(run.out);
+    std::string header, newest;
+    std::getline(lines, header);
+    std::getline(lines, newest);
+    EXPECT_TRUE(header.starts_with("Date")) << header;
+    EXPECT_NE(header.find("Opérateur"), std::string::npos);
+    EXPECT_TRUE(newest.starts_with("2026-12-17")) << newest;
+    EXPECT_NE(newest.find("Époxy"), std::string::npos);
+    // The real grams, two decimals and a point, as the window shows numbers.
+    EXPECT_NE(newest.find("104.50"), std::string::npos) << newest;
+    EXPECT_NE(run.out.find("4 entrées\n"), std::string::npos);
+    EXPECT_EQ(lineCount(run.out), 6);
+}
+
+struct FilterCase
+{
+    const char *name;
+    std::vector<std::string> options;
+    int entries;
+};
+
+class JournalCommandFilterTest : public JournalCommandTest,
+                                 public ::testing::WithParamInterface<FilterCase>
+{
+};
+
+// The same filters for list and export.
+TEST_P(JournalCommandFilterTest, ListAndExportFollowTheFilter)
+{
+    std::vector<std::string> args = {"list"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const CommandRun list = runCommand(with(args));
+    EXPECT_EQ(list.status, JournalCommandSucceeded) << list.err;
+    EXPECT_EQ(lineCount(list.out), GetParam().entries + 2) << list.out;
+
+    args[0] = "export";
+    const CommandRun csv = runCommand(with(args));
+    EXPECT_EQ(csv.status, JournalCommandSucceeded) << csv.err;
+    EXPECT_EQ(readCsv(csv.out, ',').size(), std::size_t(GetParam().entries + 1)) << csv.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, JournalCommandFilterTest,
+    ::testing::Values(FilterCase{"None", {}, 4},
+                      FilterCase{"Material", {"--matiere", "Résine PU"}, 2},
+                      FilterCase{"MaterialJoined", {"--matiere=Silicone"}, 1},
+                      FilterCase{"From", {"--depuis", "2026-12-16"}, 2},
+                      FilterCase{"To", {"--jusqu-a", "2026-12-15"}, 2},
+                      FilterCase{"Range", {"--depuis", "2026-12-15", "--jusqu-a", "2026-12-15"}, 1},
+                      FilterCase{"Text", {"--texte", "LB-3"}, 1},
+                      FilterCase{"Operator", {"--operateur", "Personne"}, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The export is the journal's own CSV: the same bytes as writeJournalCsv.
+TEST_F(JournalCommandTest, ExportIsTheJournalCsv)
+{
+    for (const auto &[separator, form] :
+         {std::pair{",", CsvForm::Plain}, std::pair{";", CsvForm::French}}) {
+        const CommandRun run = runCommand(with({"export", "--separateur", separator}));
+        EXPECT_EQ(run.status, JournalCommandSucceeded) << run.err;
+        SqliteJournal journal(folder.journal());
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        writeJournalCsv(journal, {}, form, buffer);
+        EXPECT_EQ(run.out, expected.toStdString());
+    }
+}
+
+struct WrongCall
+{
+    const char *name;
+    std::vector<std::string> args;
+    const char *says;
+};
+
+class JournalCommandWrongCallTest : public ::testing::TestWithParam<WrongCall>
+{
+};
+
+TEST_P(JournalCommandWrongCallTest, IsRefusedWithStatus2)
+{
+    const CommandRun run = runCommand(GetParam().args);
+    EXPECT_EQ(run.status, JournalCommandWrongCall);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--help"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, JournalCommandWrongCallTest,
+    ::testing::Values(
+        WrongCall{"NoCommand", {}, "commande manquante"},
+        WrongCall{"UnknownCommand", {"lister"}, "commande inconnue « lister »"},
+        WrongCall{"UnknownOption", {"list", "--matière", "x"}, "option inconnue"},
+        WrongCall{"BadDate", {"list", "--depuis", "16/12/2026"}, "AAAA-MM-JJ"},
+        WrongCall{"ImpossibleDate", {"list", "--jusqu-a", "2026-02-30"}, "AAAA-MM-JJ"},
+        WrongCall{"MissingValue", {"export", "--matiere"}, "attend une valeur"},
+        WrongCall{"BadSeparator", {"export", "--separateur", "\t"}, "« , » ou « ; »"},
+        WrongCall{"SeparatorForList", {"list", "--separateur", ";"}, "que pour export"},
+        WrongCall{"ReversedRange",
+                  {"list", "--depuis", "2026-12-17", "--jusqu-a", "2026-12-16"},
+                  "après"},
+        WrongCall{"TwoCommands", {"list", "export"}, "en trop"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(JournalCommand, HelpTellsTheCommandsOptionsAndStatuses)
+{
+    const CommandRun run = runCommand({"--help"});
+    EXPECT_EQ(run.status, JournalCommandSucceeded);
+    for (const char *piece :
+         {"list", "export", "--depuis", "--jusqu-a", "--matiere", "--separateur ';'",
+          "Code de sortie : 0 réussite, 1 journal", "2 appel incorrect", "journal.sqlite"})
+        EXPECT_NE(run.out.find(piece), std::string::npos) << piece;
+}
+
+TEST(JournalCommand, MissingJournalIsStatus1AndIsNotCreated)
+{
+    JournalFolder folder;
+    const CommandRun run = runCommand({"list", "--journal", folder.journal().toStdString()});
+    EXPECT_EQ(run.status, JournalCommandUnreadable);
+    EXPECT_NE(run.err.find("aucun journal des coulées"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(folder.journal()));
+}
+
+TEST(JournalCommand, UnreadableJournalIsStatus1)
+{
+    JournalFolder folder;
+    writeBytes(folder.journal().toStdString(), std::string(4096, 'x'));
+    const CommandRun run = runCommand({"export", "--journal", folder.journal().toStdString()});
+    EXPECT_EQ(run.status, JournalCommandUnreadable);
+    EXPECT_NE(run.err.find("n'est pas un journal des coulées"), std::string::npos) << run.err;
+}
+
+TEST_F(JournalCommandTest, JournalOnANetworkShareIsStatus1)
+{
+    setFileSystemProbe([](const QString &) -> std::optional<quint64> { return 0x6969; });
+    const CommandRun run = runCommand(with({"list"}));
+    setFileSystemProbe({});
+    EXPECT_EQ(run.status, JournalCommandUnreadable);
+    EXPECT_NE(run.err.find("partage réseau"), std::string::npos) << run.err;
+}
+
+// The program itself: its exit statuses as a script sees them, and the
+// journal of $XDG_DATA_HOME by default.
+struct ProgramCase
+{
+    const char *name;
+    const char *args;
+    int status;
+};
+
+class JournalProgram : public ::testing::TestWithParam<ProgramCase>
+{
+};
+
+TEST_P(JournalProgram, ExitStatus)
+{
+    JournalFolder folder;
+    const QString journal = folder.file(QStringLiteral("ovarel/journal.sqlite"));
+    {
+        SqliteJournal store(journal);
+        store.append(sampleEntry(1));
+    }
+    const std::string line = "XDG_DATA_HOME='" + folder.path().string() + "' '" +
+                             OVAREL_JOURNAL_COMMAND + "' " + GetParam().args + " 2>&1";
+    std::FILE *pipe = ::popen(line.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int wait = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), GetParam().status) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, JournalProgram,
+    ::testing::Values(ProgramCase{"Success", "export", JournalCommandSucceeded},
+                      ProgramCase{"Help", "--help", JournalCommandSucceeded},
+                      ProgramCase{"Unreadable", "list --journal /nulle-part/journal.sqlite",
+                                  JournalCommandUnreadable},
+                      ProgramCase{"WrongCall", "lister", JournalCommandWrongCall}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+// In the Paris time zone, as the journal's own tests, whatever the machine's.
+int main(int argc, char **argv)
+{
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

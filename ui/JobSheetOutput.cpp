@@ -1,0 +1,87 @@
+#include "JobSheetOutput.h"
+
+#include "Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+
+JobSheetOutput::JobSheetOutput(QPushButton *print, QPushButton *exportPdf, QObject *parent)
+    : QObject(parent), m_print(print), m_exportPdf(exportPdf)
+{
+    setObjectName(QStringLiteral("FicheCoulee"));
+    enableButtons();
+}
+
+void JobSheetOutput::offer(const CastingPlan &plan, const JobSheetMaterial &material)
+{
+    if (plan.complete())
+        m_offered = Offered{plan, material};
+    else
+        m_offered.reset();
+    enableButtons();
+}
+
+void JobSheetOutput::withdraw()
+{
+    m_offered.reset();
+    enableButtons();
+}
+
+JobSheet JobSheetOutput::sheet() const
+{
+    return m_offered ? makeJobSheet(m_offered->plan, m_offered->material) : JobSheet{};
+}
+
+void JobSheetOutput::print()
+{
+    if (!ready())
+        return;
+    const JobSheet sheet = this->sheet();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(jobSheetPageSize(QLocale()));
+    // The sheet sets its own margins from the paper's edge.
+    printer.setFullPage(true);
+    printer.setDocName(QStringLiteral("Fiche de coulée - %1").arg(sheet.material));
+    dialogs().printPreview(printer, [&sheet](QPrinter &target) {
+        QPainter painter;
+        if (painter.begin(&target))
+            paintJobSheet(painter, target.pageLayout().fullRect(QPageLayout::Millimeter).size(),
+                          sheet);
+    });
+}
+
+void JobSheetOutput::exportPdf()
+{
+    if (!ready())
+        return;
+    const JobSheet sheet = this->sheet();
+    const QString suggested =
+        QDir::current().filePath(jobSheetFileName(sheet.material, sheet.madeAt.date()));
+    const std::optional<QString> chosen = dialogs().saveFileName(
+        QStringLiteral("Documents PDF (*.pdf)"), QStringLiteral("pdf"), suggested);
+    if (!chosen)
+        return;
+    // Always a ".pdf": a name typed with another extension can never replace
+    // the catalogue or any other file of the workshop.
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".pdf");
+    if (QFileInfo::exists(path) &&
+        dialogs().messageDlg(QStringLiteral("Le fichier \"%1\" existe déjà. Voulez-vous le "
+                                            "remplacer ?")
+                                 .arg(QFileInfo(path).fileName()),
+                             MsgKind::Confirmation,
+                             MsgButton::Yes | MsgButton::No) != MsgButton::Yes)
+        return;
+    writeJobSheetPdf(sheet, path, jobSheetPageSize(QLocale()));
+}
+
+void JobSheetOutput::enableButtons()
+{
+    m_print->setEnabled(ready());
+    m_exportPdf->setEnabled(ready());
+}

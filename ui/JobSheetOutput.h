@@ -1,0 +1,53 @@
+#pragma once
+
+// The job sheet of the result shown: offered for a complete plan only, printed
+// through the print preview or saved as a PDF. The window owns one, hands it
+// each plan its result page shows, and forwards the clicks of the two buttons,
+// whose state it keeps; it never calls the window.
+
+#include "CastingPlan.h"
+#include "JobSheet.h"
+
+#include <QObject>
+
+#include <optional>
+
+class QPushButton;
+
+class JobSheetOutput : public QObject
+{
+    Q_OBJECT
+public:
+    // `print` and `exportPdf` are enabled while a sheet is offered.
+    JobSheetOutput(QPushButton *print, QPushButton *exportPdf, QObject *parent);
+
+    // Offers the sheet of `plan` with `material` when the plan is complete;
+    // withdraws any sheet otherwise, so that a sheet never carries numbers that
+    // the result page does not show.
+    void offer(const CastingPlan &plan, const JobSheetMaterial &material);
+    void withdraw();
+
+    bool ready() const { return m_offered.has_value(); }
+    // The sheet offered, dated now. Only valid while ready().
+    JobSheet sheet() const;
+
+    // The print preview of the sheet; nothing while none is offered.
+    void print();
+    // Asks where to save the sheet as a PDF (always a ".pdf" file, replaced
+    // only after a question) and writes it; nothing while none is offered.
+    // Throws JobSheetError when the file cannot be written.
+    void exportPdf();
+
+private:
+    struct Offered
+    {
+        CastingPlan plan;
+        JobSheetMaterial material;
+    };
+
+    void enableButtons();
+
+    QPushButton *m_print;
+    QPushButton *m_exportPdf;
+    std::optional<Offered> m_offered;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+// Reading the volume of a 3-D model file for the sub-page "Volume connu": the
+// child process (ModelReader), a progress window once the reading lasts, Esc
+// that cancels it, and the model files dropped on the sub-page. While a model
+// is read, the window takes no input but Esc. The window owns one and hears
+// its signals; it never calls the window.
+
+#include "ModelReader.h"
+
+#include <QObject>
+#include <QString>
+
+class QProgressDialog;
+class QTimer;
+class QWidget;
+
+class ModelFileReading : public QObject
+{
+    Q_OBJECT
+public:
+    // `window` is kept from input while a model is read; `dropTarget` takes
+    // the model files dropped on it.
+    ModelFileReading(QWidget *window, QWidget *dropTarget);
+    ~ModelFileReading() override;
+
+    // Starts reading `path` in `unit` (see volumeArguments), unless a reading
+    // runs; finished or failed follows, unless it is cancelled.
+    void read(const QString &path, const QString &unit);
+    bool isRunning() const;
+    // Stops the reading at once; nothing follows.
+    void cancel();
+
+    // The progress window, shown once the reading lasts past 0.2 s; none otherwise.
+    QProgressDialog *progressDialog() const { return m_progress; }
+
+signals:
+    // One model file dropped on the drop target, while nothing is read.
+    void dropped(const QString &path);
+    // `fileName` is the name of the file read, without its folder.
+    void finished(const QString &fileName, const TModelVolume &volume);
+    // The text for the user: "boitier.stl : fichier vide".
+    void failed(const QString &message);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void end();
+    void showProgress();
+
+    QWidget *m_window;
+    QWidget *m_dropTarget;
+    ModelReader *m_reader;
+    QTimer *m_progressTimer;
+    QProgressDialog *m_progress = nullptr;
+    QString m_fileName; // the name of the file being read
+};
