@@ -171,7 +171,15 @@ protected:
 // one, and at most its own temporary file, which the next save removes.
 TEST_F(SaveSafety, KilledSavesLeaveAWholeFileAndNoClutter)
 {
+    // The kills fall within two saves' time after the child's first: where
+    // saves are slow (Wine on a busy machine) a fixed window would end before
+    // the next save reaches its temporary file.
+    const auto before = std::chrono::steady_clock::now();
+    writeCatalogueFile(big, file);
     writeCatalogueFile(small, file);
+    const auto twoSaves = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - before);
+    const auto killWindow = std::max<std::int64_t>(8000, twoSaves.count());
     const std::string bigBytes = bytesOf(big);
     const std::string smallBytes = bytesOf(small);
     std::mt19937 random(12345);
@@ -192,7 +200,7 @@ TEST_F(SaveSafety, KilledSavesLeaveAWholeFileAndNoClutter)
         ChildProcess child("save-loop", {utf8Of(file), utf8Of(started)});
         ASSERT_TRUE(child.started());
         ASSERT_TRUE(waitForFile(started)) << "the saving child did not start";
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % killWindow));
         child.kill();
         const std::string now = readBytes(file);
         if (now != bigBytes && now != smallBytes)
