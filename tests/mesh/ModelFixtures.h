@@ -224,15 +224,12 @@ inline std::string ply(const std::vector<Triangle> &tris)
     return s;
 }
 
+// zlib's CRC: the fixtures hold megabytes, summed at every start of the test
+// program, and a CRC taken a bit at a time cost a second of each start.
 inline std::uint32_t crc32(const std::string &bytes)
 {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
+    return static_cast<std::uint32_t>(::crc32_z(
+        ::crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(bytes.data()), bytes.size()));
 }
 
 // Raw deflate, as a ZIP entry holds it.
@@ -342,11 +339,12 @@ inline std::string threeMfRels(const std::string &root = "/3D/3dmodel.model")
 
 // A 3MF package whose model is `inflated` bytes of vertices at the origin, and
 // no triangle: it packs about 1,000 times.
-inline std::string zipBombThreeMf(std::size_t inflated)
+inline std::string makeZipBombThreeMf(std::size_t inflated)
 {
     std::string model = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model "
                         "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">"
                         "<resources><object id=\"1\" type=\"model\"><mesh><vertices>";
+    model.reserve(inflated + 256);
     while (model.size() < inflated)
         model += "<vertex x=\"0\" y=\"0\" z=\"0\"/>";
     model += "</vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"2\"/></triangles>"
@@ -354,6 +352,16 @@ inline std::string zipBombThreeMf(std::size_t inflated)
     return zip({{"[Content_Types].xml", ThreeMfTypes},
                 {"_rels/.rels", threeMfRels()},
                 {"3D/3dmodel.model", model, true}});
+}
+
+// The same, made once for each size: the test tables hold it more than once.
+inline const std::string &zipBombThreeMf(std::size_t inflated)
+{
+    static std::map<std::size_t, std::string> made;
+    auto found = made.find(inflated);
+    if (found == made.end())
+        found = made.emplace(inflated, makeZipBombThreeMf(inflated)).first;
+    return found->second;
 }
 
 // A 3MF package with one object built once; `unit` as the model element names it

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <ostream>
 #include <random>
 
 namespace {
+
+using Points = std::vector<TPlanePoint>;
 
 std::vector<TPlanePoint> circle(int count, double radius, double turn = 0)
 {
@@ -42,7 +45,9 @@ std::vector<TPlanePoint> operator+(std::vector<TPlanePoint> a, const std::vector
 struct HullCase
 {
     const char *name;
-    std::vector<TPlanePoint> points;
+    // Made when the row runs: each case runs in a test program of its own,
+    // whose start would otherwise make every row's points.
+    std::function<std::vector<TPlanePoint>()> points;
     int corners; // -1: not known in advance
 };
 
@@ -64,7 +69,8 @@ double cross(const TPlanePoint &o, const TPlanePoint &a, const TPlanePoint &b)
 TEST_P(HullTest, HoldsEveryPointWithStrictlyConvexCorners)
 {
     const HullCase &c = GetParam();
-    const std::vector<TPlanePoint> hull = convexHull(c.points);
+    const std::vector<TPlanePoint> points = c.points();
+    const std::vector<TPlanePoint> hull = convexHull(points);
     if (c.corners >= 0)
         EXPECT_EQ(hull.size(), static_cast<std::size_t>(c.corners));
     const std::size_t n = hull.size();
@@ -76,7 +82,7 @@ TEST_P(HullTest, HoldsEveryPointWithStrictlyConvexCorners)
         const TPlanePoint &a = hull[i], &b = hull[(i + 1) % n], &next = hull[(i + 2) % n];
         EXPECT_GT(cross(a, b, next), 0) << "corner " << i + 1 << " is not a strict left turn";
         const double length = std::hypot(b.X - a.X, b.Y - a.Y);
-        for (const TPlanePoint &p : c.points) {
+        for (const TPlanePoint &p : points) {
             ASSERT_GE(cross(a, b, p) / length, -1e-9) << "a point outside edge " << i;
         }
     }
@@ -87,14 +93,15 @@ TEST_P(HullTest, HoldsEveryPointWithStrictlyConvexCorners)
 TEST_P(HullTest, EdgeRectanglesAreThoseOfEveryPoint)
 {
     const HullCase &c = GetParam();
-    const std::vector<TPlanePoint> hull = convexHull(c.points);
+    const std::vector<TPlanePoint> points = c.points();
+    const std::vector<TPlanePoint> hull = convexHull(points);
     const std::vector<TTurnedRectangle> rectangles = edgeRectangles(hull);
     ASSERT_EQ(rectangles.size(), hull.size() < 3 ? 0 : hull.size());
     for (std::size_t i = 0; i < rectangles.size(); ++i) {
         const TTurnedRectangle &r = rectangles[i];
         EXPECT_GE(r.Angle, 0);
         EXPECT_LT(r.Angle, std::numbers::pi / 2);
-        const TTurnedRectangle all = rectangleAt(c.points, r.Angle);
+        const TTurnedRectangle all = rectangleAt(points, r.Angle);
         const double size = std::max(all.Width, all.Depth);
         EXPECT_NEAR(r.Width, all.Width, 1e-9 * size) << "edge " << i;
         EXPECT_NEAR(r.Depth, all.Depth, 1e-9 * size) << "edge " << i;
@@ -108,20 +115,39 @@ TEST_P(HullTest, EdgeRectanglesAreThoseOfEveryPoint)
 INSTANTIATE_TEST_SUITE_P(
     Points, HullTest,
     testing::Values(
-        HullCase{"no_point", {}, 0}, HullCase{"one_point_three_times", {{1, 2}, {1, 2}, {1, 2}}, 1},
-        HullCase{"on_one_line", {{0, 0}, {3, 3}, {1, 1}, {2, 2}}, 2},
-        HullCase{"triangle", {{0, 0}, {4, 0}, {0, 3}}, 3},
+        HullCase{"no_point", [] { return Points{}; }, 0},
+        HullCase{"one_point_three_times",
+                 [] {
+                     return Points{{1, 2}, {1, 2}, {1, 2}};
+                 },
+                 1},
+        HullCase{"on_one_line",
+                 [] {
+                     return Points{{0, 0}, {3, 3}, {1, 1}, {2, 2}};
+                 },
+                 2},
+        HullCase{"triangle",
+                 [] {
+                     return Points{{0, 0}, {4, 0}, {0, 3}};
+                 },
+                 3},
         // The points on the sides are no corners.
         HullCase{"square_with_points_on_its_sides_and_inside",
-                 {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {1, 1}},
+                 [] {
+                     return Points{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2},
+                                   {1, 2}, {0, 2}, {0, 1}, {1, 1}};
+                 },
                  4},
-        HullCase{"square_turned_45_degrees", circle(4, 5, std::numbers::pi / 4), 4},
-        HullCase{"cloud", cloud(5000, 100, -40, 10, 2), -1},
+        HullCase{"square_turned_45_degrees", [] { return circle(4, 5, std::numbers::pi / 4); }, 4},
+        HullCase{"cloud", [] { return cloud(5000, 100, -40, 10, 2); }, -1},
         // From 16,384 points the points inside a sample's hull are dropped first.
-        HullCase{"ring_round_a_large_cloud", circle(200, 50) + cloud(20000, 0, 0, 5, 1), 200},
-        HullCase{"large_cloud", cloud(30000, 100, -40, 10, 2), -1},
-        HullCase{"large_cloud_far_from_the_origin", cloud(30000, 1e6, 1e6, 10, 3), -1},
-        HullCase{"two_large_clouds", cloud(10000, 0, 0, 5, 4) + cloud(10000, 60, 40, 5, 5), -1}),
+        HullCase{"ring_round_a_large_cloud",
+                 [] { return circle(200, 50) + cloud(20000, 0, 0, 5, 1); }, 200},
+        HullCase{"large_cloud", [] { return cloud(30000, 100, -40, 10, 2); }, -1},
+        HullCase{"large_cloud_far_from_the_origin", [] { return cloud(30000, 1e6, 1e6, 10, 3); },
+                 -1},
+        HullCase{"two_large_clouds",
+                 [] { return cloud(10000, 0, 0, 5, 4) + cloud(10000, 60, 40, 5, 5); }, -1}),
     [](const testing::TestParamInfo<HullCase> &info) { return std::string(info.param.name); });
 
 } // namespace

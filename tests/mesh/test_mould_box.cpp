@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <ostream>
@@ -301,7 +302,9 @@ TEST(MouldBox, UnitAppliesToTheMasterNotTheWalls)
 struct SweepCase
 {
     const char *name;
-    std::vector<Triangle> master;
+    // Made when the row runs: each case runs in a test program of its own,
+    // whose start would otherwise make every row's master.
+    std::function<std::vector<Triangle>()> master;
     double wall;
     int stepsPerDegree = 10;
 };
@@ -358,7 +361,7 @@ TEST_P(SweepTest, CompactBoxIsTheSmallestOfASweep)
 {
     const SweepCase &c = GetParam();
     TMeshBuilder builder;
-    for (const Triangle &t : c.master)
+    for (const Triangle &t : c.master())
         builder.add({t[0][0], t[0][1], t[0][2]}, {t[1][0], t[1][1], t[1][2]},
                     {t[2][0], t[2][1], t[2][2]});
     const TMeshMeasure measure = builder.measure();
@@ -405,19 +408,24 @@ const auto Askew = turned(turned(turned(box({-5, -10, -15}, {10, 20, 30}), 2, 17
 INSTANTIATE_TEST_SUITE_P(
     Masters, SweepTest,
     testing::Values(
-        SweepCase{"turned_45_about_z", turned(Box, 2, 45), 10},
-        SweepCase{"turned_30_about_x", turned(Box, 0, 30), 10},
-        SweepCase{"turned_about_every_axis", Askew, 10},
-        SweepCase{"turned_about_every_axis_thin_wall", Askew, 1},
-        SweepCase{"turned_about_every_axis_thick_wall", Askew, 100},
-        SweepCase{"two_bodies", TwoBodies, 10},
-        SweepCase{"pentagon_walls_choose_the_side", Pentagon, 10},
-        SweepCase{"star_turned_23_about_z", turned(prism(star(5, 40, 15), 8), 2, 23), 10},
-        SweepCase{"long_bar_turned_7_about_y", turned(box({0, 0, 0}, {200, 6, 4}), 1, 7), 10},
-        SweepCase{"cylinder_lying_turned_60_about_y", turned(Cylinder, 1, 60), 10},
+        SweepCase{"turned_45_about_z", [] { return turned(Box, 2, 45); }, 10},
+        SweepCase{"turned_30_about_x", [] { return turned(Box, 0, 30); }, 10},
+        SweepCase{"turned_about_every_axis", [] { return Askew; }, 10},
+        SweepCase{"turned_about_every_axis_thin_wall", [] { return Askew; }, 1},
+        SweepCase{"turned_about_every_axis_thick_wall", [] { return Askew; }, 100},
+        SweepCase{"two_bodies", [] { return TwoBodies; }, 10},
+        SweepCase{"pentagon_walls_choose_the_side", [] { return Pentagon; }, 10},
+        SweepCase{"star_turned_23_about_z", [] { return turned(prism(star(5, 40, 15), 8), 2, 23); },
+                  10},
+        SweepCase{"long_bar_turned_7_about_y",
+                  [] {
+                      return turned(box({0, 0, 0}, {200, 6, 4}), 1, 7);
+                  },
+                  10},
+        SweepCase{"cylinder_lying_turned_60_about_y", [] { return turned(Cylinder, 1, 60); }, 10},
         // 20,480 points: those inside a sample's hull are never projected.
         SweepCase{"large_torus_turned_about_x_and_z",
-                  turned(turned(torus(40, 15, 128, 160), 0, 35), 2, 12), 10, 1}),
+                  [] { return turned(turned(torus(40, 15, 128, 160), 0, 35), 2, 12); }, 10, 1}),
     [](const testing::TestParamInfo<SweepCase> &info) { return std::string(info.param.name); });
 
 } // namespace
