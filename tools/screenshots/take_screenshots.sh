@@ -76,7 +76,13 @@ journal="$(window '^Journal des coulées$')"; sleep 1
 shot journal "$journal"
 xdotool windowfocus --sync "$journal"; xdotool key Escape; sleep 0.5
 click 654 542                        # the PDF export: the save dialog offers its own name
-xdotool key ctrl+a; xdotool type "$work/sheet.pdf"; xdotool key Return; sleep 1.5
+xdotool key ctrl+a; xdotool type "$work/sheet.pdf"; xdotool key Return
+# A slow (sanitizer) build takes a while to write it; a finished PDF ends with %%EOF.
+for _ in $(seq 100); do
+  tail -c 16 "$work/sheet.pdf" 2>/dev/null | grep -q '%%EOF' && break
+  sleep 0.2
+done
+sleep 0.5
 pdftoppm -png -r 80 -singlefile "$work/sheet.pdf" "$out/job-sheet"
 click 493 542                        # "&À Propos"
 shot about "$(window '^About$')"

@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr const char *Usage = R"(Usage : ovarel-volume [--unite mm|cm|m|pouce] [--inch] [--atelier] FICHIER...
+constexpr const char *Usage =
+    R"(Usage : ovarel-volume [--unite mm|cm|m|pouce] [--inch] [--atelier] FICHIER...
         ovarel-volume --moule MUR [--marge M] [--pas P] [--compact] [--unite U] [--atelier] FICHIER...
 
 Donne le volume enfermé par le maillage de chaque modèle 3D (STL ASCII ou
@@ -107,17 +108,6 @@ std::string sizeWarning(const TMeshMeasure &m, TModelUnit unit, bool unitInFile)
         return "attention : plus grand côté " + shown + ", taille invraisemblable";
     return "attention : plus grand côté " + shown + " ; le fichier serait-il en " +
            unitName(*better) + " ?";
-}
-
-bool isThreeMf(const std::string &file)
-{
-    const std::size_t dot = file.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string ext = file.substr(dot + 1);
-    for (char &c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == "3mf";
 }
 
 // The workshop folder, or nothing once it has told why there is none to read in.
@@ -286,7 +276,7 @@ int main(int argc, char **argv)
                 m = measureModelFile(path, unit);
                 std::cout << measureLine(file, m) << '\n' << std::flush;
             }
-            const std::string warning = sizeWarning(m, unit, isThreeMf(file));
+            const std::string warning = sizeWarning(m, unit, modelFileNamesItsUnit(file));
             if (!warning.empty())
                 std::cerr << file << ": " << warning << '\n';
         } catch (const MeshError &e) {
