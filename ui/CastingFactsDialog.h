@@ -6,17 +6,9 @@
 // name until another is given, and the lots are those last given for the same
 // material: both are remembered in the user's settings.
 
-#include "JournalEntryFromPlan.h"
+#include "JournalFactsDialog.h"
 
-#include <QDialog>
-
-#include <optional>
-
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-
-class CastingFactsDialog : public QDialog
+class CastingFactsDialog : public JournalFactsDialog
 {
     Q_OBJECT
 public:
@@ -24,22 +16,6 @@ public:
     // prévus."); the fields start at `initial`.
     CastingFactsDialog(const QString &summary, const CastingFacts &initial,
                        QWidget *parent = nullptr);
-
-    QLineEdit *EditOperateur;
-    QLineEdit *EditLotA;
-    QLineEdit *EditOuvertureA;
-    QLineEdit *EditLotB;
-    QLineEdit *EditOuvertureB;
-    QLineEdit *EditMoule;
-    QPlainTextEdit *MemoNote;
-    QLabel *LabelErreur;
-
-    // The facts as the fields stand; or nothing, with the French reason in
-    // *error, when an opening date cannot be read.
-    std::optional<CastingFacts> facts(QString *error) const;
-
-    // Refuses to close while a date cannot be read.
-    void accept() override;
 };
 
 // The user's login name, the operator's default.

@@ -44,17 +44,6 @@ std::optional<WeightSource> lastSourceOf(const PourRecord &record, std::size_t s
     return source;
 }
 
-void fillFacts(JournalEntry &e, const CastingFacts &facts)
-{
-    e.operatorName = facts.operatorName;
-    e.lotA = facts.lotA;
-    e.lotAOpened = facts.lotAOpened;
-    e.lotB = facts.lotB;
-    e.lotBOpened = facts.lotBOpened;
-    e.mould = facts.mould;
-    e.note = facts.note;
-}
-
 } // namespace
 
 JournalEntry plannedEntry(const CastingPlan &plan, const CastingFacts &facts)
@@ -85,7 +74,7 @@ JournalEntry plannedEntry(const CastingPlan &plan, const CastingFacts &facts)
     e.targetAGrams = plan.grams->A;
     e.targetBGrams = plan.grams->B;
 
-    fillFacts(e, facts);
+    setFacts(e, facts);
     e.programVersion = journalProgramVersion();
     return e;
 }

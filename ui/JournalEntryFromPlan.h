@@ -8,27 +8,11 @@
 // mould, note) come with it. The entry is not stamped yet: the journal gives
 // it its id, time, workstation and number when it records it.
 
+#include "CastingFacts.h"
 #include "JournalEntry.h"
-
-#include <QDate>
-#include <QString>
 
 struct CastingPlan;
 struct PourRecord;
-
-// What the operator says of a casting; every field may be empty.
-struct CastingFacts
-{
-    QString operatorName;
-    QString lotA;
-    QDate lotAOpened; // null: not given
-    QString lotB;
-    QDate lotBOpened;
-    QString mould;
-    QString note;
-
-    bool operator==(const CastingFacts &) const = default;
-};
 
 // « Consigner »: the planned grams only, nothing weighed. Throws JournalError
 // (InvalidEntry) unless plan.complete().

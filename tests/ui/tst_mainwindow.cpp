@@ -585,9 +585,10 @@ void TestMainWindow::tabOrder_data()
                                     "ButtonAjouter",       "ButtonModifier",  "ButtonEnregistrer",
                                     "ButtonSupprimer"};
     QTest::newRow("Resultat") << "TabSheetResultat"
-                              << QStringList{"BitBtn1",           "BitBtn2",      "BitBtnImprimer",
-                                             "BitBtnExporterPdf", "EditPieces",   "EditPertes",
-                                             "EditResidu",        "BitBtnJournal"};
+                              << QStringList{
+                                     "BitBtn1",           "BitBtn2",       "BitBtnImprimer",
+                                     "BitBtnExporterPdf", "EditPieces",    "EditPertes",
+                                     "EditResidu",        "BitBtnJournal", "BitBtnConsigner"};
 }
 
 // The Tab stops of each page, in the order in which Tab visits them.
