@@ -145,6 +145,17 @@ private:
             QFAIL(name);
     }
 
+    // The dialog's fields in the order they stand.
+    static constexpr const char *FactFields[] = {
+        "EditOperateur",  "EditLotA",  "EditOuvertureA", "EditLotB",
+        "EditOuvertureB", "EditMoule", "MemoNote"};
+
+    static void fillFacts(QDialog &form, const QStringList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            setField(form, FactFields[i], values[i]);
+    }
+
     static QString field(QDialog &form, const char *name)
     {
         if (auto *line = form.findChild<QLineEdit *>(QLatin1String(name)))
@@ -282,12 +293,8 @@ private slots:
         QString operatorShown;
         const std::optional<JournalEntry> e = consign([&](QDialog &form) {
             operatorShown = field(form, "EditOperateur");
-            setField(form, "EditOperateur", QStringLiteral("Dominique"));
-            setField(form, "EditLotA", QStringLiteral("LA-1"));
-            setField(form, "EditOuvertureA", QStringLiteral("02/11/2026"));
-            setField(form, "EditLotB", QStringLiteral("LB-2"));
-            setField(form, "EditMoule", QStringLiteral("M-3 ; \"coque\""));
-            setField(form, "MemoNote", QStringLiteral("=1+1\nbulles"));
+            fillFacts(form, {"Dominique", "LA-1", "02/11/2026", "LB-2", "", "M-3 ; \"coque\"",
+                             "=1+1\nbulles"});
         });
         QVERIFY(e);
         QCOMPARE(scripted().modals, QStringList{QStringLiteral("CastingFactsDialog")});
@@ -331,18 +338,12 @@ private slots:
         startWithTwoMaterials();
         carryToResult(w, KnownVolume, {"6000"});
         QVERIFY(consign([](QDialog &form) {
-            setField(form, "EditOperateur", QStringLiteral("Dominique"));
-            setField(form, "EditLotA", QStringLiteral("LA-1"));
-            setField(form, "EditOuvertureA", QStringLiteral("2026-11-02"));
-            setField(form, "EditLotB", QStringLiteral("LB-2"));
-            setField(form, "EditMoule", QStringLiteral("M-3"));
-            setField(form, "MemoNote", QStringLiteral("note"));
+            fillFacts(form, {"Dominique", "LA-1", "2026-11-02", "LB-2", "", "M-3", "note"});
         }));
 
         QStringList shown;
         const auto look = [&shown](QDialog &form) {
-            for (const char *name : {"EditOperateur", "EditLotA", "EditOuvertureA", "EditLotB",
-                                     "EditOuvertureB", "EditMoule", "MemoNote"})
+            for (const char *name : FactFields)
                 shown.append(field(form, name));
         };
         // The same material: its lots come back, the mould and the note do not.
