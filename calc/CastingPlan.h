@@ -48,6 +48,9 @@ struct VolumeSource
     std::string modelFile{};
     std::uint64_t triangles = 0;
     bool closed = true;
+    // For a model: the SHA-256 of the file's bytes, 64 lower-case hex digits;
+    // empty when the file could not be read whole for it.
+    std::string modelSha256{};
 };
 
 // What the result page reads from the pages, as it reads it. The volume and the

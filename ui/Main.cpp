@@ -10,6 +10,7 @@
 #include "About.h"
 #include "CastingJournal.h"
 #include "CastingMarginFields.h"
+#include "CastingRecording.h"
 #include "Controls.h"
 #include "FileDialogs.h"
 #include "Fonts.h"
@@ -319,6 +320,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     OpenDialog->DefaultExt = QStringLiteral("ref");
     ColorDialog = named(new ::ColorDialog(this), "ColorDialog");
     Journal = new CastingJournal(this);
+    Consignation = new CastingRecording(BitBtnConsigner, Journal, this);
 
     setTabOrders();
     setAccessibleNames();
@@ -591,6 +593,10 @@ void TMainForm::buildResultPage()
     BitBtnJournal =
         button(page, "BitBtnJournal", QStringLiteral("&Journal…"), QRect(268, 368, 120, 25));
     BitBtnJournal->setToolTip(QStringLiteral("Journal des coulées"));
+    // Enabled while the page shows a complete result (CastingRecording).
+    BitBtnConsigner =
+        button(page, "BitBtnConsigner", QStringLiteral("&Consigner…"), QRect(268, 336, 120, 25));
+    BitBtnConsigner->setToolTip(QStringLiteral("Consigner la coulée au journal (grammes prévus)"));
 
     // Prefixes that the result page completes when it is entered.
     QWidget *recap = GroupBoxRecapitulatif;
@@ -685,7 +691,7 @@ void TMainForm::setTabOrders()
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
     chain({BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu,
-           BitBtnJournal});
+           BitBtnJournal, BitBtnConsigner});
 
     // The part labels and the colour shape take the keyboard in edit mode (they
     // are disabled, so skipped, otherwise): the shape right after the check box
@@ -825,6 +831,8 @@ void TMainForm::bindEvents()
     onClick(BitBtnExporterPdf, &TMainForm::BitBtnExporterPdfClick);
     connect(BitBtnJournal, &QPushButton::clicked, this,
             [this] { guarded([this] { Journal->openWindow(); }); });
+    connect(BitBtnConsigner, &QPushButton::clicked, this,
+            [this] { guarded([this] { Consignation->consign(); }); });
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 

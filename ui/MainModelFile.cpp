@@ -54,6 +54,7 @@ void TMainForm::LecteurModeleFinished(const QString &fileName, const TModelVolum
     m_modelSource.modelFile = fileName.toStdString();
     m_modelSource.triangles = static_cast<std::uint64_t>(volume.Triangles);
     m_modelSource.closed = volume.Closed;
+    m_modelSource.modelSha256 = volume.Sha256.toStdString();
     m_modelVolumeText = volume.VolumeText;
     LabelModele3D->setText(
         fileName + QStringLiteral(" : ") + groupedCount(volume.Triangles) +

@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
+class FileDigest;
 class QProgressDialog;
 class QTimer;
 class QWidget;
@@ -37,7 +40,9 @@ public:
 signals:
     // One model file dropped on the drop target, while nothing is read.
     void dropped(const QString &path);
-    // `fileName` is the name of the file read, without its folder.
+    // `fileName` is the name of the file read, without its folder; the
+    // volume carries the SHA-256 of the file's bytes, made while the command
+    // reads it.
     void finished(const QString &fileName, const TModelVolume &volume);
     // The text for the user: "boitier.stl : fichier vide".
     void failed(const QString &message);
@@ -48,10 +53,15 @@ protected:
 private:
     void end();
     void showProgress();
+    // Emits finished once both the command and the digest are done.
+    void finishWhenDigested();
 
     QWidget *m_window;
     QWidget *m_dropTarget;
     ModelReader *m_reader;
+    FileDigest *m_digest;
+    std::optional<TModelVolume> m_volume; // the command's answer, waiting for the digest
+    std::optional<QString> m_sha256;      // the digest, waiting for the command
     QTimer *m_progressTimer;
     QProgressDialog *m_progress = nullptr;
     QString m_fileName; // the name of the file being read

@@ -42,6 +42,9 @@ struct TModelVolume
     bool Closed = false;
     qint64 Triangles = 0;
     QString Warning{}; // the command's warning on the model's size, if any
+    // The SHA-256 of the file's bytes (64 lower-case hex digits), made beside
+    // the command by ModelFileReading; empty when the file could not be read.
+    QString Sha256{};
 };
 
 // Reads the command's line for `file`: FILE<TAB>VOLUME mm^3<TAB>closed|open<TAB>TRIANGLES.
