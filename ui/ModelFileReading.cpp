@@ -58,6 +58,10 @@ ModelFileReading::ModelFileReading(QWidget *window, QWidget *dropTarget)
         end();
         emit finished(m_fileName, volume);
     });
+    connect(m_reader, &ModelReader::mouldFinished, this, [this](const TModelMould &mould) {
+        end();
+        emit mouldFinished(m_fileName, mould);
+    });
     connect(m_reader, &ModelReader::failed, this, [this](const QString &reason) {
         end();
         emit failed(m_fileName + QStringLiteral(" : ") + reason);
@@ -73,12 +77,25 @@ ModelFileReading::~ModelFileReading()
 
 void ModelFileReading::read(const QString &path, const QString &unit)
 {
+    if (begin(path))
+        m_reader->start(path, unit);
+}
+
+void ModelFileReading::readMould(const QString &path, const QString &unit,
+                                 const TMouldRequest &request)
+{
+    if (begin(path))
+        m_reader->startMould(path, unit, request);
+}
+
+bool ModelFileReading::begin(const QString &path)
+{
     if (isRunning())
-        return;
+        return false;
     m_fileName = QFileInfo(path).fileName();
     qApp->installEventFilter(this);
     m_progressTimer->start();
-    m_reader->start(path, unit);
+    return true;
 }
 
 bool ModelFileReading::isRunning() const

@@ -27,6 +27,8 @@ public:
     // Starts reading `path` in `unit` (see volumeArguments), unless a reading
     // runs; finished or failed follows, unless it is cancelled.
     void read(const QString &path, const QString &unit);
+    // The same for the mould of the master in `path`; mouldFinished or failed follows.
+    void readMould(const QString &path, const QString &unit, const TMouldRequest &request);
     bool isRunning() const;
     // Stops the reading at once; nothing follows.
     void cancel();
@@ -39,6 +41,7 @@ signals:
     void dropped(const QString &path);
     // `fileName` is the name of the file read, without its folder.
     void finished(const QString &fileName, const TModelVolume &volume);
+    void mouldFinished(const QString &fileName, const TModelMould &mould);
     // The text for the user: "boitier.stl : fichier vide".
     void failed(const QString &message);
 
@@ -46,6 +49,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Keeps the window from input and starts the progress's timer; false when
+    // a reading runs already.
+    bool begin(const QString &path);
     void end();
     void showProgress();
 
