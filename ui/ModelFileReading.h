@@ -1,10 +1,11 @@
 #pragma once
 
-// Reading the volume of a 3-D model file for the sub-page "Volume connu": the
-// child process (ModelReader), a progress window once the reading lasts, Esc
-// that cancels it, and the model files dropped on the sub-page. While a model
-// is read, the window takes no input but Esc. The window owns one and hears
-// its signals; it never calls the window.
+// Reading a 3-D model file for the sub-page "Volume connu", or the mould of a
+// master for the dialog « Moule silicone »: the child process (ModelReader), a
+// progress window once the reading lasts, Esc that cancels it, and the model
+// files dropped on the drop target. While a model is read, the window takes no
+// input but Esc. Each window owns one and hears its signals; it never calls
+// the window.
 
 #include "ModelReader.h"
 
