@@ -75,8 +75,9 @@ xdotool key alt+m; sleep 1               # "Moule silicone…"
 mould="$(window '^Moule silicone$')"
 xdotool windowfocus --sync "$mould"
 xdotool key alt+b                        # the most compact box
-xdotool key alt+c; sleep 1               # "Choisir le maître…": the open dialog
-xdotool key ctrl+a; xdotool type "$work/support.stl"; xdotool key Return; sleep 2
+xdotool key alt+c                        # "Choisir le maître…": the open dialog
+xdotool windowfocus --sync "$(window '^Open$')"
+xdotool key ctrl+a; xdotool type "$work/support.stl"; xdotool key Return; sleep 3
 xdotool mousemove 0 0; sleep 0.5
 shot mould "$mould"
 xdotool windowfocus --sync "$mould"; xdotool key Escape; sleep 0.5
