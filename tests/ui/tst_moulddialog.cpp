@@ -3,6 +3,7 @@
 // and refusals, and « Utiliser ce volume » carrying the silicone on to the job
 // sheet, which names the mould.
 #include "MainFixture.h"
+#include "ModelFiles.h"
 #include "ModelFixtures.h"
 #include "WindowDriving.h"
 
@@ -28,11 +29,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray bytes(const std::string &s)
-{
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QString volume(double mm3)
 {
@@ -81,12 +77,7 @@ private:
 
     QString writeModel(const QString &name, const QByteArray &content)
     {
-        QDir(m_fixture->folder()).mkpath(QStringLiteral("modeles"));
-        const QString path = m_fixture->path(QStringLiteral("modeles/") + name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
+        return writeModelFile(*m_fixture, name, content);
     }
 
     QString writeMaster(const QString &name, const std::vector<fixtures::Triangle> &tris)
@@ -327,12 +318,8 @@ private slots:
     void escCancels()
     {
         start();
-        QFile script(m_fixture->path(QStringLiteral("lent.sh")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 30\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        setVolumeProgram(script.fileName());
+        setVolumeProgram(
+            writeProgramFile(*m_fixture, QStringLiteral("lent.sh"), "#!/bin/sh\nexec sleep 30\n"));
         pickMaster(
             writeMaster(QStringLiteral("maitre.stl"), fixtures::box({0, 0, 0}, {10, 20, 30})));
         QVERIFY(d->reading()->isRunning());
