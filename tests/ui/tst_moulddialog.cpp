@@ -332,6 +332,67 @@ private slots:
         QCOMPARE(scripted().errors, QStringList());
     }
 
+    // The command's mould line, read from the right: the file's name may hold tabs.
+    void parsesTheMouldLine_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("valid");
+        const QString file = QStringLiteral("a\tb.stl");
+        const QString line = file + QStringLiteral("\t54000.00 mm^3\t30 x 40 x 50 mm\tclosed\t12");
+        QTest::newRow("plain box") << line + u'\n' << false << true;
+        QTest::newRow("compact box") << line + QStringLiteral("\tz 45.00°\n") << true << true;
+        QTest::newRow("compact asked, no angle") << line + u'\n' << true << false;
+        QTest::newRow("angle not asked") << line + QStringLiteral("\tz 45.00°\n") << false << false;
+        QTest::newRow("no line end") << line << false << false;
+        QTest::newRow("unknown axis") << line + QStringLiteral("\tw 45.00°\n") << true << false;
+        QTest::newRow("angle of 90°") << line + QStringLiteral("\tz 90.00°\n") << true << false;
+        QTest::newRow("angle without its degree")
+            << line + QStringLiteral("\tz 45.00\n") << true << false;
+        QTest::newRow("two sides")
+            << file + QStringLiteral("\t54000.00 mm^3\t30 x 40 mm\tclosed\t12\n") << false << false;
+        QTest::newRow("side of 0")
+            << file + QStringLiteral("\t54000.00 mm^3\t0 x 40 x 50 mm\tclosed\t12\n") << false
+            << false;
+        QTest::newRow("silicone without its unit")
+            << file + QStringLiteral("\t54000.00\t30 x 40 x 50 mm\tclosed\t12\n") << false << false;
+        QTest::newRow("the plain volume line")
+            << file + QStringLiteral("\t6000.00 mm^3\tclosed\t12\n") << false << false;
+    }
+    void parsesTheMouldLine()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, compact);
+        QFETCH(bool, valid);
+        TModelMould mould;
+        QCOMPARE(parseMouldLine(output, QStringLiteral("a\tb.stl"), compact, mould), valid);
+        if (!valid)
+            return;
+        QCOMPARE(mould.SiliconeText, QStringLiteral("54000.00"));
+        QCOMPARE(mould.boxVolume(), 60000.0);
+        QCOMPARE(mould.masterVolume(), 6000.0);
+        QVERIFY(mould.Closed);
+        QCOMPARE(mould.Triangles, qint64(12));
+        QCOMPARE(mould.Upright, compact ? QStringLiteral("z") : QString());
+        QCOMPARE(mould.AngleDegrees, compact ? 45.0 : 0.0);
+    }
+
+    void mouldArgumentsAreNumbers()
+    {
+        const QString file = QStringLiteral("-m.stl");
+        TMouldRequest request;
+        QCOMPARE(mouldArguments(file, QStringLiteral("mm"), request),
+                 (QStringList{"--moule", "10", "--pas", "1", "--", file}));
+        request.WallMm = 2.5;
+        request.MarginMm = 0.1 + 0.2; // written so that it reads back as the same number
+        request.StepMm = 5;
+        request.Compact = true;
+        const QStringList args = mouldArguments(file, QStringLiteral("pouce"), request);
+        QCOMPARE(args, (QStringList{"--moule", "2.5", "--marge", "0.30000000000000004", "--pas",
+                                    "5", "--compact", "--inch", "--", file}));
+        QCOMPARE(args[3].toDouble(), 0.1 + 0.2);
+    }
+
     // « Utiliser ce volume » puts the silicone into « Volume connu »; the job
     // runs on as for a part, and the sheet names the mould of that master.
     void useTheVolume()
