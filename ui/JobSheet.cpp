@@ -244,6 +244,13 @@ JobSheet makeJobSheet(const CastingPlan &plan, const JobSheetMaterial &material)
     return sheet;
 }
 
+QString mouldBoxText(const MouldBoxSides &box)
+{
+    const auto side = [](double mm) { return QString::fromStdString(realToStrTrimmed(mm)); };
+    return QStringLiteral("%1 × %2 × %3 mm")
+        .arg(side(box.length), side(box.width), side(box.height));
+}
+
 QString volumeSourceText(const VolumeSource &source)
 {
     const auto side = [&source](std::size_t i) {
@@ -261,6 +268,9 @@ QString volumeSourceText(const VolumeSource &source)
         if (source.dimensions.size() != 2)
             return QStringLiteral("Cylindre");
         return QStringLiteral("Cylindre : diamètre %1 mm, hauteur %2 mm").arg(side(0), side(1));
+    case VolumeOrigin::Mould:
+        return QStringLiteral("Moule silicone de « %1 », boîte intérieure %2")
+            .arg(QString::fromStdString(source.modelFile), mouldBoxText(source.mouldBox));
     case VolumeOrigin::Typed:
     case VolumeOrigin::Model:
         break;

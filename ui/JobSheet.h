@@ -85,8 +85,12 @@ JobSheet makeJobSheet(const CastingPlan &plan, const JobSheetMaterial &material)
 
 // Where the volume came from, as the sheet says it ("Prisme : longueur 10 mm,
 // largeur 20 mm, hauteur 30 mm", "Volume connu"...); empty when the volume page
-// was never left.
+// was never left. The mould of a master names its file and its box: "Moule
+// silicone de « maitre.stl », boîte intérieure 70 × 60 × 40 mm".
 QString volumeSourceText(const VolumeSource &source);
+
+// A mould box's inner size as the window and the sheet show it: "70 × 60 × 40 mm".
+QString mouldBoxText(const MouldBoxSides &box);
 
 // The message of a sheet that could not be written; it is the text shown.
 class JobSheetError : public std::runtime_error

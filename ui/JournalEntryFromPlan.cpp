@@ -21,6 +21,9 @@ JournalVolumeSource journalSource(VolumeOrigin origin)
     case VolumeOrigin::Cylindre:
         return JournalVolumeSource::Cylinder;
     case VolumeOrigin::Model:
+    // The silicone of a mould is measured from its master's model: the entry
+    // names that file (its hash is not taken for a mould).
+    case VolumeOrigin::Mould:
         return JournalVolumeSource::Model;
     case VolumeOrigin::Typed:
     case VolumeOrigin::None: // the volume page never left: no plan is complete then

@@ -22,6 +22,7 @@
 #include "NamesComboBox.h"
 #include "PageControl.h"
 #include "PictureFile.h"
+#include "SiliconeMould.h"
 #include "SplashScreen.h"
 #include "VisualBell.h"
 
@@ -454,6 +455,14 @@ void TMainForm::buildModelControls()
     fitToText({LabelUniteModele});
 
     LecteurModele = new ModelFileReading(this, page);
+
+    // Below ButtonModele3D, in the strip's free row.
+    ButtonMouleSilicone = button(page, "ButtonMouleSilicone", QStringLiteral("&Moule silicone…"),
+                                 QRect(8, 470, 161, 25));
+    ButtonMouleSilicone->setToolTip(
+        QStringLiteral("La silicone d'un moule : la boîte autour du maître, moins le maître"));
+    ButtonMouleSilicone->setFont(smallFont());
+    MouleSilicone = new SiliconeMould(this);
 }
 
 void TMainForm::buildMaterialPage()
@@ -686,7 +695,7 @@ void TMainForm::setTabOrders()
     };
     chain({EditLongueur, EditHauteur, EditLargeur});
     chain({EditDiametre, EditHauteurCylindre});
-    chain({EditVolumeConnu, ButtonModele3D, ComboBoxUniteModele});
+    chain({EditVolumeConnu, ButtonModele3D, ComboBoxUniteModele, ButtonMouleSilicone});
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
@@ -827,6 +836,11 @@ void TMainForm::bindEvents()
             });
     connect(LecteurModele, &ModelFileReading::failed, this,
             [this](const QString &message) { guarded([&] { LecteurModeleFailed(message); }); });
+    onClick(ButtonMouleSilicone, &TMainForm::ButtonMouleSiliconeClick);
+    connect(MouleSilicone, &SiliconeMould::used, this,
+            [this](const QString &fileName, const TModelMould &mould) {
+                guarded([&] { MouleSiliconeUsed(fileName, mould); });
+            });
     onClick(BitBtnImprimer, &TMainForm::BitBtnImprimerClick);
     onClick(BitBtnExporterPdf, &TMainForm::BitBtnExporterPdfClick);
     connect(BitBtnJournal, &QPushButton::clicked, this,

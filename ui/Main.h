@@ -27,12 +27,14 @@ class ColorDialog;
 class ColorShape;
 class JobSheetOutput;
 class ModelFileReading;
+struct TModelMould;
 struct TModelVolume;
 class Memo;
 class OpenDialog;
 class PageControl;
 class PercentBar;
 class RadioGroup;
+class SiliconeMould;
 class SpinButton;
 class TabSheet;
 
@@ -106,6 +108,7 @@ public:
     QLabel *LabelModele3D;          // "boitier.stl : 1 204 triangles"
     QLabel *LabelModeleOuvert;      // the open-mesh warning, in orange
     QLabel *LabelModeleTaille;      // the warning on an implausible size, in orange
+    QPushButton *ButtonMouleSilicone; // the dialog « Moule silicone », below ButtonModele3D
 
     // Page "2. Sélection de la Matiere"
     QComboBox *ComboBoxMatiere;
@@ -176,6 +179,8 @@ public:
     CastingJournal *Journal;
     // The entries made from the plan, behind BitBtnConsigner and the weighing's end.
     CastingRecording *Consignation;
+    // The dialog « Moule silicone », whose silicone goes into EditVolumeConnu.
+    SiliconeMould *MouleSilicone;
 
     // ---- Event handlers, bound by the layout ----
     void FormActivate(QObject *Sender);
@@ -190,6 +195,8 @@ public:
     void LecteurModeleDropped(const QString &path);
     void LecteurModeleFinished(const QString &fileName, const TModelVolume &volume);
     void LecteurModeleFailed(const QString &message);
+    void ButtonMouleSiliconeClick(QObject *Sender);
+    void MouleSiliconeUsed(const QString &fileName, const TModelMould &mould);
     void UpDownLongueurClick(QObject *Sender, StepDirection Button);
     void UpDownLargeurClick(QObject *Sender, StepDirection Button);
     void UpDownHauteurClick(QObject *Sender, StepDirection Button);

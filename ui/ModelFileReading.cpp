@@ -64,6 +64,10 @@ ModelFileReading::ModelFileReading(QWidget *window, QWidget *dropTarget)
         m_sha256 = sha256;
         finishWhenDigested();
     });
+    connect(m_reader, &ModelReader::mouldFinished, this, [this](const TModelMould &mould) {
+        end();
+        emit mouldFinished(m_fileName, mould);
+    });
     connect(m_reader, &ModelReader::failed, this, [this](const QString &reason) {
         m_digest->cancel();
         end();
@@ -80,13 +84,27 @@ ModelFileReading::~ModelFileReading()
 
 void ModelFileReading::read(const QString &path, const QString &unit)
 {
-    if (isRunning())
+    if (!begin(path))
         return;
+    m_digest->start(path);
+    m_reader->start(path, unit);
+}
+
+void ModelFileReading::readMould(const QString &path, const QString &unit,
+                                 const TMouldRequest &request)
+{
+    if (begin(path))
+        m_reader->startMould(path, unit, request);
+}
+
+bool ModelFileReading::begin(const QString &path)
+{
+    if (isRunning())
+        return false;
     m_fileName = QFileInfo(path).fileName();
     qApp->installEventFilter(this);
     m_progressTimer->start();
-    m_digest->start(path);
-    m_reader->start(path, unit);
+    return true;
 }
 
 bool ModelFileReading::isRunning() const

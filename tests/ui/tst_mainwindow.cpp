@@ -575,7 +575,7 @@ void TestMainWindow::tabOrder_data()
                               << QStringList{"EditDiametre", "EditHauteurCylindre"};
     QTest::newRow("Volume connu") << "TabSheetVolumeconn"
                                   << QStringList{"EditVolumeConnu", "ButtonModele3D",
-                                                 "ComboBoxUniteModele"};
+                                                 "ComboBoxUniteModele", "ButtonMouleSilicone"};
     // ShapeColor, LabelA and LabelB take the focus in edit mode only.
     QTest::newRow("Matiere") << "TabSheetMatiere"
                              << QStringList{

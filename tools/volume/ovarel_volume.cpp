@@ -152,19 +152,6 @@ std::optional<double> lengthIn(const std::string &text)
     return value;
 }
 
-// A side of the box: a multiple of the step, written without the zeros that
-// end its two decimals (30, 30.5).
-std::string sideText(double mm)
-{
-    std::string text = realToStr(mm);
-    if (text.find('.') != std::string::npos && text.find('e') == std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    return text;
-}
-
 // The line of a file read, as the help describes it.
 std::string measureLine(const std::string &file, const TMeshMeasure &m)
 {
@@ -174,10 +161,10 @@ std::string measureLine(const std::string &file, const TMeshMeasure &m)
 
 std::string mouldLine(const std::string &file, const TMouldBox &box, bool compact)
 {
-    std::string line = file + '\t' + realToStr(box.SiliconeVolume) + " mm^3\t" +
-                       sideText(box.Length) + " x " + sideText(box.Width) + " x " +
-                       sideText(box.Height) + " mm\t" + (box.Master.Closed ? "closed" : "open") +
-                       '\t' + std::to_string(box.Master.Triangles);
+    std::string line =
+        file + '\t' + realToStr(box.SiliconeVolume) + " mm^3\t" + realToStrTrimmed(box.Length) +
+        " x " + realToStrTrimmed(box.Width) + " x " + realToStrTrimmed(box.Height) + " mm\t" +
+        (box.Master.Closed ? "closed" : "open") + '\t' + std::to_string(box.Master.Triangles);
     if (compact)
         line += std::string("\t") + axisName(box.Upright) + ' ' + realToStr(box.AngleDegrees) + "°";
     return line;
