@@ -27,7 +27,8 @@ void configurePort(QSerialPort &port, const ScaleSettings &settings)
 } // namespace
 
 ScaleConnection::ScaleConnection(QObject *parent)
-    : QObject(parent), m_port(std::make_unique<QSerialPort>())
+    : QObject(parent), m_port(std::make_unique<QSerialPort>()), m_poll(this), m_silence(this),
+      m_reopen(this)
 {
     qRegisterMetaType<ScaleLiveReading>();
     m_reading.Text = disconnectedText();
@@ -63,7 +64,8 @@ void ScaleConnection::stop()
 {
     m_reopen.stop();
     close();
-    setReading({false, std::nullopt, false, disconnectedText()});
+    if (m_reading.Connected)
+        setReading({false, std::nullopt, false, disconnectedText()});
 }
 
 bool ScaleConnection::canTare() const

@@ -52,7 +52,7 @@ public:
     // Uses `settings` from now on: the port is (re)opened at once. An empty
     // port stops everything. Throws ScaleError when the hold time is out of range.
     void start(const ScaleSettings &settings);
-    // Closes the port and stops every timer; the last reading becomes a lost scale.
+    // Closes the port and stops every timer; a connected scale becomes a lost one.
     void stop();
 
     const ScaleSettings &settings() const { return m_settings; }
