@@ -138,13 +138,11 @@ void TestScaleConnection::pourReadLive()
     QVERIFY2(poured.size() >= 5, "the pour was not followed live");
 }
 
+// Every protocol: the command–response and header scales say they move; the
+// plain one without a mark is judged by time.
 void TestScaleConnection::neverStable_data()
 {
-    QTest::addColumn<TScaleProtocol>("protocol");
-    QTest::addColumn<QStringList>("extra");
-    QTest::newRow("command-response") << TScaleProtocol::CommandResponse << QStringList();
-    QTest::newRow("plain, stability by time")
-        << TScaleProtocol::ContinuousPlain << QStringList{QStringLiteral("--sans-marque")};
+    pourReadLive_data();
 }
 
 void TestScaleConnection::neverStable()

@@ -154,7 +154,9 @@ ScaleSettingsDialog::ScaleSettingsDialog(const ScaleSettings &settings, QWidget 
     portRow->addWidget(ComboPort, 1);
     portRow->addWidget(BtnActualiser);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("&Port :"), portRow);
+    auto *portLabel = new QLabel(QStringLiteral("&Port :"), this);
+    portLabel->setBuddy(ComboPort);
+    form->addRow(portLabel, portRow);
     form->addRow(QString(), LabelAdaptateur);
     form->addRow(QStringLiteral("&Vitesse (bauds) :"), ComboVitesse);
     form->addRow(QStringLiteral("&Bits de données :"), ComboBits);
