@@ -5,6 +5,7 @@ PACKAGES=(
   build-essential cmake
   qt6-base-dev qt6-qpa-plugins qt6-base-private-dev libfontconfig-dev
   libqt6sql6-sqlite
+  qt6-serialport-dev
   libgtest-dev libbenchmark-dev
   libassimp-dev libminizip-dev libexpat1-dev zlib1g-dev
   fonts-urw-base35 fonts-liberation fonts-blankenburg
