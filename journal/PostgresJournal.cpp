@@ -361,7 +361,8 @@ qint64 PostgresJournal::count(const JournalFilter &filter)
     return n;
 }
 
-// An entry another entry corrects is counted, not summed.
+// An entry another entry corrects is counted, not summed. The corrected ones
+// are few: found once and joined, not sought for each row.
 JournalSummary PostgresJournal::summary(const JournalFilter &filter)
 {
     requireSchema(false);
@@ -374,8 +375,9 @@ JournalSummary PostgresJournal::summary(const JournalFilter &filter)
             " COALESCE(SUM(COALESCE(real_b_g, target_b_g)) FILTER (WHERE NOT corrected), 0),"
             " COUNT(*) FILTER (WHERE NOT corrected), COUNT(*)"
             " FROM (SELECT e.material, e.real_a_g, e.target_a_g, e.real_b_g, e.target_b_g,"
-            " EXISTS (SELECT 1 FROM entries c WHERE c.corrects = e.uuid) AS corrected"
-            " FROM entries e%1) f GROUP BY material")
+            " k.corrects IS NOT NULL AS corrected FROM entries e LEFT JOIN"
+            " (SELECT DISTINCT corrects FROM entries WHERE corrects IS NOT NULL) k"
+            " ON k.corrects = e.uuid%1) f GROUP BY material")
             .arg(c.sql));
     bindAll(q, c.values);
     if (!q.exec())
@@ -412,8 +414,13 @@ std::optional<JournalRow> PostgresJournal::entry(const QUuid &id)
 QStringList PostgresJournal::distinct(const char *column)
 {
     requireSchema(false);
-    QSqlQuery q =
-        exec(QStringLiteral("SELECT DISTINCT %1 FROM entries").arg(QLatin1String(column)));
+    // Each name found by one step down its index (entries_by_material,
+    // entries_by_operator), not by reading every row.
+    QSqlQuery q = exec(QStringLiteral("WITH RECURSIVE names AS (SELECT min(%1) AS name FROM entries"
+                                      " UNION ALL SELECT (SELECT min(%1) FROM entries WHERE %1 >"
+                                      " names.name) FROM names WHERE names.name IS NOT NULL)"
+                                      " SELECT name FROM names WHERE name IS NOT NULL")
+                           .arg(QLatin1String(column)));
     QStringList names;
     while (q.next())
         names.append(q.value(0).toString());

@@ -315,9 +315,10 @@ void JournalDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Each showing reads the journal afresh: it may have grown meanwhile.
+    // The first page is asked first: on a server each request waits for the last.
     guarded([this] {
-        m_reader->requestChoices();
         reload();
+        m_reader->requestChoices();
     });
 }
 
