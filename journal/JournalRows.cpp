@@ -287,3 +287,43 @@ QStringList sortedForPeople(QStringList names)
               [&collator](const QString &a, const QString &b) { return collator(a, b); });
     return names;
 }
+
+JournalPage readPage(QSqlQuery &q, const JournalPageKey &after, int limit, SqlDialect dialect)
+{
+    JournalPage page;
+    qint64 lastId = 0;
+    page.rows.reserve(limit);
+    bool more = false;
+    while (q.next()) {
+        if (page.rows.size() == limit) {
+            more = true;
+            break;
+        }
+        page.rows.append(readRow(q, true, dialect));
+        lastId = q.value(CId).toLongLong();
+    }
+    q.finish();
+    page.atEnd = !more;
+    if (!page.rows.isEmpty())
+        page.next.values = {lastId};
+    else
+        page.next = after;
+    return page;
+}
+
+JournalSummary readSummary(QSqlQuery &q)
+{
+    JournalSummary summary;
+    while (q.next()) {
+        summary.count += q.value(4).toLongLong();
+        if (q.value(3).toLongLong() > 0)
+            summary.totals.append({q.value(0).toString(), q.value(1).toDouble(),
+                                   q.value(2).toDouble(), q.value(3).toLongLong()});
+    }
+    q.finish();
+    const QCollator collator = frenchCollator();
+    std::sort(
+        summary.totals.begin(), summary.totals.end(),
+        [&collator](const auto &a, const auto &b) { return collator(a.material, b.material); });
+    return summary;
+}

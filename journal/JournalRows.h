@@ -100,6 +100,14 @@ struct Conditions
 Conditions conditionsOf(const JournalFilter &filter, SqlDialect dialect);
 void bindAll(QSqlQuery &q, const QVariantList &values);
 
+// Reads an executed listing query (selectedColumns, ORDER BY e.id DESC,
+// LIMIT limit + 1) into a page that ends after `limit` rows; finishes it.
+JournalPage readPage(QSqlQuery &q, const JournalPageKey &after, int limit, SqlDialect dialect);
+
+// Reads an executed summary query (material, grams A, grams B, entries
+// counted, entries) into a summary sorted by material; finishes it.
+JournalSummary readSummary(QSqlQuery &q);
+
 // Names sorted as a French reader expects.
 QCollator frenchCollator();
 QStringList sortedForPeople(QStringList names);

@@ -7,7 +7,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -318,7 +317,6 @@ JournalPage PostgresJournal::page(const JournalFilter &filter, const JournalPage
                                   int limit)
 {
     requireSchema(false);
-    JournalPage page;
     Conditions c = conditionsOf(filter, SqlDialect::Postgres);
     if (!after.isNull())
         c.add(QStringLiteral("e.id < ?"), {after.values.value(0)});
@@ -328,24 +326,7 @@ JournalPage PostgresJournal::page(const JournalFilter &filter, const JournalPage
     q.addBindValue(limit + 1);
     if (!q.exec())
         fail(q.lastError());
-    qint64 lastId = 0;
-    page.rows.reserve(limit);
-    bool more = false;
-    while (q.next()) {
-        if (page.rows.size() == limit) {
-            more = true;
-            break;
-        }
-        page.rows.append(readRow(q, true, SqlDialect::Postgres));
-        lastId = q.value(CId).toLongLong();
-    }
-    q.finish();
-    page.atEnd = !more;
-    if (!page.rows.isEmpty())
-        page.next.values = {lastId};
-    else
-        page.next = after;
-    return page;
+    return readPage(q, after, limit, SqlDialect::Postgres);
 }
 
 qint64 PostgresJournal::count(const JournalFilter &filter)
@@ -366,7 +347,6 @@ qint64 PostgresJournal::count(const JournalFilter &filter)
 JournalSummary PostgresJournal::summary(const JournalFilter &filter)
 {
     requireSchema(false);
-    JournalSummary summary;
     const Conditions c = conditionsOf(filter, SqlDialect::Postgres);
     QSqlQuery &q = prepared(
         QStringLiteral(
@@ -382,18 +362,7 @@ JournalSummary PostgresJournal::summary(const JournalFilter &filter)
     bindAll(q, c.values);
     if (!q.exec())
         fail(q.lastError());
-    while (q.next()) {
-        summary.count += q.value(4).toLongLong();
-        if (q.value(3).toLongLong() > 0)
-            summary.totals.append({q.value(0).toString(), q.value(1).toDouble(),
-                                   q.value(2).toDouble(), q.value(3).toLongLong()});
-    }
-    q.finish();
-    const QCollator collator = frenchCollator();
-    std::sort(
-        summary.totals.begin(), summary.totals.end(),
-        [&collator](const auto &a, const auto &b) { return collator(a.material, b.material); });
-    return summary;
+    return readSummary(q);
 }
 
 std::optional<JournalRow> PostgresJournal::entry(const QUuid &id)

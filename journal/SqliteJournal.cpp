@@ -6,7 +6,6 @@
 #include "JournalSchema.h"
 #include "NetworkFileSystem.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -15,7 +14,6 @@
 #include <QSqlError>
 #include <QTimeZone>
 
-#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -476,8 +474,8 @@ void SqliteJournal::markSent(const QUuid &id)
 
 JournalPage SqliteJournal::page(const JournalFilter &filter, const JournalPageKey &after, int limit)
 {
-    JournalPage page;
     if (!openForReading() || m_version == 0) {
+        JournalPage page;
         page.atEnd = true;
         return page;
     }
@@ -491,21 +489,7 @@ JournalPage SqliteJournal::page(const JournalFilter &filter, const JournalPageKe
     q.addBindValue(limit + 1);
     if (!q.exec())
         fail(q.lastError(), false);
-    qint64 lastId = 0;
-    page.rows.reserve(limit);
-    while (q.next()) {
-        if (page.rows.size() == limit)
-            break;
-        page.rows.append(readRow(q, true, SqlDialect::Sqlite));
-        lastId = q.value(CId).toLongLong();
-    }
-    page.atEnd = page.rows.size() < limit || !q.isValid();
-    q.finish();
-    if (!page.rows.isEmpty())
-        page.next.values = {lastId};
-    else
-        page.next = after;
-    return page;
+    return readPage(q, after, limit, SqlDialect::Sqlite);
 }
 
 qint64 SqliteJournal::count(const JournalFilter &filter)
@@ -527,9 +511,8 @@ qint64 SqliteJournal::count(const JournalFilter &filter)
 // entry corrects is counted, not summed.
 JournalSummary SqliteJournal::summary(const JournalFilter &filter)
 {
-    JournalSummary summary;
     if (!openForReading() || m_version == 0)
-        return summary;
+        return {};
     const Conditions c = conditionsOf(filter, SqlDialect::Sqlite);
     // The entries a filter lets through, with whether another corrects each.
     const QString filtered =
@@ -555,18 +538,7 @@ JournalSummary SqliteJournal::summary(const JournalFilter &filter)
     bindAll(q, c.values);
     if (!q.exec())
         fail(q.lastError(), false);
-    while (q.next()) {
-        summary.count += q.value(4).toLongLong();
-        if (q.value(3).toLongLong() > 0)
-            summary.totals.append({q.value(0).toString(), q.value(1).toDouble(),
-                                   q.value(2).toDouble(), q.value(3).toLongLong()});
-    }
-    q.finish();
-    const QCollator collator = frenchCollator();
-    std::sort(
-        summary.totals.begin(), summary.totals.end(),
-        [&collator](const auto &a, const auto &b) { return collator(a.material, b.material); });
-    return summary;
+    return readSummary(q);
 }
 
 std::optional<JournalRow> SqliteJournal::entry(const QUuid &id)
