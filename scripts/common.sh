@@ -4,7 +4,7 @@
 PACKAGES=(
   build-essential cmake
   qt6-base-dev qt6-qpa-plugins qt6-base-private-dev libfontconfig-dev
-  libqt6sql6-sqlite
+  libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev
   libgtest-dev libbenchmark-dev
   libassimp-dev libminizip-dev libexpat1-dev zlib1g-dev
@@ -12,6 +12,12 @@ PACKAGES=(
   xvfb xauth
   desktop-file-utils appstream lintian file
   poppler-utils
+)
+
+# What ./test.sh needs besides PACKAGES: a PostgreSQL server for the shop
+# journal's tests (tests/journal/pg_server.sh). Never installed by ./run.sh.
+TEST_PACKAGES=(
+  postgresql
 )
 
 # What tools/startup/measure_startup.sh needs besides the build: an X server, a

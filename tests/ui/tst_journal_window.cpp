@@ -927,7 +927,8 @@ private slots:
         const QList<QWidget *> order = {d->ComboMatiere,   d->ComboOperateur, d->EditDu,
                                         d->EditAu,         d->EditTexte,      d->Table,
                                         d->MemoDetails,    d->Chart,          d->ButtonCorriger,
-                                        d->ButtonExporter, d->CheckTableur,   d->ButtonFermer};
+                                        d->ButtonExporter, d->CheckTableur,   d->ButtonServeur,
+                                        d->ButtonFermer};
         for (QWidget *widget : order) {
             if (!widget->inherits("QAbstractButton"))
                 QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
