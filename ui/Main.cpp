@@ -14,6 +14,7 @@
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "GroupTitle.h"
+#include "GuidedWeighingWindow.h"
 #include "HandlerGuard.h"
 #include "JobSheetOutput.h"
 #include "LazyPicture.h"
@@ -591,6 +592,10 @@ void TMainForm::buildResultPage()
     BitBtnJournal =
         button(page, "BitBtnJournal", QStringLiteral("&Journal…"), QRect(268, 368, 120, 25));
     BitBtnJournal->setToolTip(QStringLiteral("Journal des coulées"));
+    // The guided weighing, above it; enabled while the page shows a complete result.
+    BitBtnPeser = button(page, "BitBtnPeser", QStringLiteral("&Peser…"), QRect(268, 304, 120, 25));
+    BitBtnPeser->setToolTip(QStringLiteral("Pesée guidée"));
+    PeseeGuidee = new GuidedWeighingWindow(BitBtnPeser, this);
 
     // Prefixes that the result page completes when it is entered.
     QWidget *recap = GroupBoxRecapitulatif;
@@ -685,7 +690,7 @@ void TMainForm::setTabOrders()
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
     chain({BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu,
-           BitBtnJournal});
+           BitBtnJournal, BitBtnPeser});
 
     // The part labels and the colour shape take the keyboard in edit mode (they
     // are disabled, so skipped, otherwise): the shape right after the check box
@@ -825,6 +830,11 @@ void TMainForm::bindEvents()
     onClick(BitBtnExporterPdf, &TMainForm::BitBtnExporterPdfClick);
     connect(BitBtnJournal, &QPushButton::clicked, this,
             [this] { guarded([this] { Journal->openWindow(); }); });
+    connect(BitBtnPeser, &QPushButton::clicked, this,
+            [this] { guarded([this] { PeseeGuidee->open(); }); });
+    // The sheet carries what was really weighed.
+    connect(PeseeGuidee, &GuidedWeighingWindow::weighingFinished, FicheCoulee,
+            &JobSheetOutput::setWeighing);
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 

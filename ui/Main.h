@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 
 class CastingJournal;
+class GuidedWeighingWindow;
 class ClickLabel;
 class ColorDialog;
 class ColorShape;
@@ -139,6 +140,7 @@ public:
     QPushButton *BitBtnImprimer;    // the job sheet's print preview
     QPushButton *BitBtnExporterPdf; // the job sheet saved as a PDF
     QPushButton *BitBtnJournal;     // the window « Journal des coulées »
+    QPushButton *BitBtnPeser;       // the window « Pesée guidée »
     QLabel *LabelRecapVol;
     QLabel *LabelRecapForme;
     QLabel *LabelRecapMatiere;
@@ -172,6 +174,8 @@ public:
     JobSheetOutput *FicheCoulee;
     // The casting journal: its recorder and its window.
     CastingJournal *Journal;
+    // The guided weighing of the result shown, behind BitBtnPeser.
+    GuidedWeighingWindow *PeseeGuidee;
 
     // ---- Event handlers, bound by the layout ----
     void FormActivate(QObject *Sender);
