@@ -151,6 +151,9 @@ private slots:
                 mnemonics.append(button->text().mid(at + 1, 1).toLower());
         }
         QCOMPARE(mnemonics.count(QStringLiteral("j")), 1);
+        // No two buttons of the window share one, « Peser… » included.
+        QVERIFY(mnemonics.contains(QStringLiteral("p")));
+        QCOMPARE(QSet<QString>(mnemonics.begin(), mnemonics.end()).size(), mnemonics.size());
     }
 
     // Tab from the last field of the page reaches it; Alt+J opens the journal.

@@ -306,6 +306,9 @@ void TestMainWindow::controls_data()
     // The casting journal's window, right of the logo, open at any time.
     row("BitBtnJournal", "QPushButton", "TabSheetResultat", {268, 368, 120, 25}, Fixed, "&Journal…",
         PageFont, true, -1, "Journal des coulées");
+    // The guided weighing, above it; waits for a complete result.
+    row("BitBtnPeser", "QPushButton", "TabSheetResultat", {268, 304, 120, 25}, Fixed, "&Peser…",
+        PageFont, false, -1, "Pesée guidée");
     row("LabelRecapVol", "QLabel", "GroupBoxRecapitulatif", {24, 40, 0, 0}, FitsText,
         "Volume : ", PageFont);
     row("LabelRecapForme", "QLabel", "GroupBoxRecapitulatif", {24, 84, 0, 0}, FitsText,
@@ -582,9 +585,9 @@ void TestMainWindow::tabOrder_data()
                                     "ButtonAjouter",       "ButtonModifier",  "ButtonEnregistrer",
                                     "ButtonSupprimer"};
     QTest::newRow("Resultat") << "TabSheetResultat"
-                              << QStringList{"BitBtn1",           "BitBtn2",      "BitBtnImprimer",
-                                             "BitBtnExporterPdf", "EditPieces",   "EditPertes",
-                                             "EditResidu",        "BitBtnJournal"};
+                              << QStringList{"BitBtn1",           "BitBtn2",       "BitBtnImprimer",
+                                             "BitBtnExporterPdf", "EditPieces",    "EditPertes",
+                                             "EditResidu",        "BitBtnJournal", "BitBtnPeser"};
 }
 
 // The Tab stops of each page, in the order in which Tab visits them.
