@@ -155,6 +155,19 @@ WeighingDialog::WeighingDialog(const CastingPlan &plan, const WeighingSettings &
     layout->addWidget(settingsArea);
     layout->addLayout(buttons);
 
+    // Tab: the weights, the buttons, then the settings, which are seldom changed.
+    QWidget *previous = nullptr;
+    const std::initializer_list<QWidget *> order = {EditPoids[0],   EditPoids[1], ButtonRecommencer,
+                                                    ButtonTerminer, ButtonFermer, EditTolerance,
+                                                    EditLisibilite};
+    for (QWidget *next : order) {
+        if (!next)
+            continue;
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+
     setAccessibleNames();
     bindEvents();
     showWeighing();

@@ -142,6 +142,15 @@ private slots:
         QCOMPARE(d->windowTitle(), QStringLiteral("Pesée guidée"));
         QVERIFY(d->isModal());
         QCOMPARE(QApplication::focusWidget(), d->EditPoids[0]);
+        // Tab goes through the weights, the buttons, then the settings.
+        QStringList visited;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        // « Terminer » waits for every weight.
+        QCOMPARE(visited, QStringList({"EditPoids2", "ButtonRecommencer", "ButtonFermer",
+                                       "EditTolerance", "EditLisibilite", "EditPoids1"}));
         QTest::keyClick(d->EditPoids[0], Qt::Key_Escape);
         QTRY_VERIFY(!w->PeseeGuidee->dialog());
         QVERIFY(scripted().messages.isEmpty());

@@ -80,3 +80,11 @@ xdotool key ctrl+a; xdotool type "$work/sheet.pdf"; xdotool key Return; sleep 1.
 pdftoppm -png -r 80 -singlefile "$work/sheet.pdf" "$out/job-sheet"
 click 493 542                        # "&À Propos"
 shot about "$(window '^About$')"
+xdotool key Escape; sleep 0.5        # closes the About box
+click 330 351                        # "Peser…": the guided weighing of the result shown
+weighing="$(window '^Pes.e guid.e$')"; sleep 1
+xdotool windowfocus --sync "$weighing"
+# The upper bowl on target, then too much of the lower one: the correction offered.
+xdotool type "496,7"; xdotool key Return; sleep 0.3
+xdotool type "492"; xdotool key Return; sleep 0.5
+shot weighing "$weighing"
