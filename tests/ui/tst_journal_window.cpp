@@ -144,12 +144,7 @@ private slots:
         // The caption fits the button.
         QVERIFY(b->fontMetrics().horizontalAdvance(QStringLiteral("Journal…")) < b->width() - 8);
 
-        QStringList mnemonics;
-        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
-            const qsizetype at = button->text().indexOf(u'&');
-            if (at >= 0 && at + 1 < button->text().size())
-                mnemonics.append(button->text().mid(at + 1, 1).toLower());
-        }
+        const QStringList mnemonics = mnemonicsOf(w);
         QCOMPARE(mnemonics.count(QStringLiteral("j")), 1);
         // No two buttons of the window share one, « Peser… » included.
         QVERIFY(mnemonics.contains(QStringLiteral("p")));

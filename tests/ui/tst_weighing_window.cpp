@@ -106,12 +106,7 @@ private slots:
                          qPrintable(other->objectName()));
         QVERIFY(!b->autoDefault() && !b->isDefault());
         QVERIFY(b->fontMetrics().horizontalAdvance(QStringLiteral("Peser…")) < b->width() - 8);
-        QStringList mnemonics;
-        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
-            const qsizetype at = button->text().indexOf(u'&');
-            if (at >= 0 && at + 1 < button->text().size())
-                mnemonics.append(button->text().mid(at + 1, 1).toLower());
-        }
+        const QStringList mnemonics = mnemonicsOf(w);
         QCOMPARE(mnemonics.count(QStringLiteral("p")), 1);
 
         // No result yet, then a complete one, then a volume of 0.
@@ -141,6 +136,7 @@ private slots:
         QVERIFY(activated(d));
         QCOMPARE(d->windowTitle(), QStringLiteral("Pesée guidée"));
         QVERIFY(d->isModal());
+        QCOMPARE(mnemonicsOf(d), QStringList({"r", "t", "f"}));
         QCOMPARE(QApplication::focusWidget(), d->EditPoids[0]);
         // Tab goes through the weights, the buttons, then the settings.
         QStringList visited;
