@@ -7,6 +7,7 @@
 // will do (a printer, a PDF writer).
 
 #include "CastingPlan.h"
+#include "PourRecord.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -64,6 +65,11 @@ struct JobSheet
     QStringList applications;
     QString reminder1;
     QString reminder2;
+
+    // What was really weighed, once a weighing of this plan ended: the real
+    // grams of each bowl, the ratio error and whether it is within the
+    // tolerance; empty = not shown, the sheet then as without a weighing.
+    QList<JobSheetRow> weighingRows;
 };
 
 // What the sheet carries besides the plan, as the window shows it: the
@@ -82,6 +88,10 @@ struct JobSheetMaterial
 // plan's as the result page makes them; the volume and the density are the
 // job's texts, as the result page shows them.
 JobSheet makeJobSheet(const CastingPlan &plan, const JobSheetMaterial &material);
+
+// The rows of a finished weighing, as the sheet carries them; none before
+// « Terminer ».
+QList<JobSheetRow> jobSheetWeighingRows(const PourRecord &record);
 
 // Where the volume came from, as the sheet says it ("Prisme : longueur 10 mm,
 // largeur 20 mm, hauteur 30 mm", "Volume connu"...); empty when the volume page

@@ -15,6 +15,7 @@
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "GroupTitle.h"
+#include "GuidedWeighingWindow.h"
 #include "HandlerGuard.h"
 #include "JobSheetOutput.h"
 #include "LazyPicture.h"
@@ -606,6 +607,10 @@ void TMainForm::buildResultPage()
     BitBtnConsigner =
         button(page, "BitBtnConsigner", QStringLiteral("&Consigner…"), QRect(268, 336, 120, 25));
     BitBtnConsigner->setToolTip(QStringLiteral("Consigner la coulée au journal (grammes prévus)"));
+    // The guided weighing, above it; enabled while the page shows a complete result.
+    BitBtnPeser = button(page, "BitBtnPeser", QStringLiteral("&Peser…"), QRect(268, 304, 120, 25));
+    BitBtnPeser->setToolTip(QStringLiteral("Pesée guidée"));
+    PeseeGuidee = new GuidedWeighingWindow(BitBtnPeser, this);
 
     // Prefixes that the result page completes when it is entered.
     QWidget *recap = GroupBoxRecapitulatif;
@@ -700,7 +705,7 @@ void TMainForm::setTabOrders()
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
     chain({BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu,
-           BitBtnJournal, BitBtnConsigner});
+           BitBtnJournal, BitBtnPeser, BitBtnConsigner});
 
     // The part labels and the colour shape take the keyboard in edit mode (they
     // are disabled, so skipped, otherwise): the shape right after the check box
@@ -847,6 +852,16 @@ void TMainForm::bindEvents()
             [this] { guarded([this] { Journal->openWindow(); }); });
     connect(BitBtnConsigner, &QPushButton::clicked, this,
             [this] { guarded([this] { Consignation->consign(); }); });
+    connect(BitBtnPeser, &QPushButton::clicked, this,
+            [this] { guarded([this] { PeseeGuidee->open(); }); });
+    // The sheet carries what was really weighed.
+    connect(PeseeGuidee, &GuidedWeighingWindow::weighingFinished, FicheCoulee,
+            &JobSheetOutput::setWeighing);
+    // The journal keeps it, once the operator has given the lots.
+    connect(PeseeGuidee, &GuidedWeighingWindow::weighingFinished, this,
+            [this](const PourRecord &record) {
+                guarded([&] { Consignation->recordWeighing(record); });
+            });
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 

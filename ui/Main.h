@@ -22,6 +22,7 @@ class QPushButton;
 
 class CastingJournal;
 class CastingRecording;
+class GuidedWeighingWindow;
 class ClickLabel;
 class ColorDialog;
 class ColorShape;
@@ -144,6 +145,7 @@ public:
     QPushButton *BitBtnExporterPdf; // the job sheet saved as a PDF
     QPushButton *BitBtnJournal;     // the window « Journal des coulées »
     QPushButton *BitBtnConsigner;   // records the planned grams in the journal
+    QPushButton *BitBtnPeser;       // the window « Pesée guidée »
     QLabel *LabelRecapVol;
     QLabel *LabelRecapForme;
     QLabel *LabelRecapMatiere;
@@ -181,6 +183,8 @@ public:
     CastingRecording *Consignation;
     // The dialog « Moule silicone », whose silicone goes into EditVolumeConnu.
     SiliconeMould *MouleSilicone;
+    // The guided weighing of the result shown, behind BitBtnPeser.
+    GuidedWeighingWindow *PeseeGuidee;
 
     // ---- Event handlers, bound by the layout ----
     void FormActivate(QObject *Sender);

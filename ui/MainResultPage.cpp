@@ -6,6 +6,7 @@
 #include "CastingRecording.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "GuidedWeighingWindow.h"
 #include "HandlerGuard.h"
 #include "JobSheetOutput.h"
 #include "PageControl.h"
@@ -131,6 +132,7 @@ void TMainForm::PageControlChange(QObject *Sender)
     // No sheet until every label holds this entry's text.
     FicheCoulee->withdraw();
     Consignation->withdraw();
+    PeseeGuidee->withdraw();
     // Loads the catalogue if that has not been done yet; a file error ends this
     // handler before any label changes.
     TabSheetMatiereShow(Sender);
@@ -176,6 +178,7 @@ void TMainForm::fillResultPage()
     // No sheet until every label holds this computation's text.
     FicheCoulee->withdraw();
     Consignation->withdraw();
+    PeseeGuidee->withdraw();
     const CastingPlan plan = makeCastingPlan(castingJob());
     // Where a step failed (the percentages add up to 0, a weight overflows), the
     // numbers it did not make show a dash after the recap has named the
@@ -191,6 +194,7 @@ void TMainForm::fillResultPage()
     // made of them.
     FicheCoulee->offer(plan, jobSheetMaterial());
     Consignation->offer(plan);
+    PeseeGuidee->offer(plan);
 }
 
 JobSheetMaterial TMainForm::jobSheetMaterial() const

@@ -217,14 +217,10 @@ private slots:
         // The caption fits the button.
         QVERIFY(b->fontMetrics().horizontalAdvance(QStringLiteral("Journal…")) < b->width() - 8);
 
-        QStringList mnemonics;
-        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
-            const qsizetype at = button->text().indexOf(u'&');
-            if (at >= 0 && at + 1 < button->text().size())
-                mnemonics.append(button->text().mid(at + 1, 1).toLower());
-        }
+        const QStringList mnemonics = mnemonicsOf(w);
         QCOMPARE(mnemonics.count(QStringLiteral("j")), 1);
         QCOMPARE(mnemonics.count(QStringLiteral("c")), 1);
+        QCOMPARE(mnemonics.count(QStringLiteral("p")), 1);
         // No two buttons of the window share a mnemonic.
         QCOMPARE(QSet<QString>(mnemonics.begin(), mnemonics.end()).size(), mnemonics.size());
     }

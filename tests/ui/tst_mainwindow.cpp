@@ -309,6 +309,9 @@ void TestMainWindow::controls_data()
     // « Consigner » waits for a complete result, above « Journal… ».
     row("BitBtnConsigner", "QPushButton", "TabSheetResultat", {268, 336, 120, 25}, Fixed,
         "&Consigner…", PageFont, false, -1, "Consigner la coulée au journal (grammes prévus)");
+    // The guided weighing, above it; waits for a complete result.
+    row("BitBtnPeser", "QPushButton", "TabSheetResultat", {268, 304, 120, 25}, Fixed, "&Peser…",
+        PageFont, false, -1, "Pesée guidée");
     row("LabelRecapVol", "QLabel", "GroupBoxRecapitulatif", {24, 40, 0, 0}, FitsText,
         "Volume : ", PageFont);
     row("LabelRecapForme", "QLabel", "GroupBoxRecapitulatif", {24, 84, 0, 0}, FitsText,
@@ -588,7 +591,8 @@ void TestMainWindow::tabOrder_data()
                               << QStringList{
                                      "BitBtn1",           "BitBtn2",       "BitBtnImprimer",
                                      "BitBtnExporterPdf", "EditPieces",    "EditPertes",
-                                     "EditResidu",        "BitBtnJournal", "BitBtnConsigner"};
+                                     "EditResidu",        "BitBtnJournal", "BitBtnPeser",
+                                     "BitBtnConsigner"};
 }
 
 // The Tab stops of each page, in the order in which Tab visits them.

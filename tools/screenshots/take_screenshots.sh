@@ -113,4 +113,13 @@ done
 sleep 0.5
 pdftoppm -png -r 80 -singlefile "$work/sheet.pdf" "$out/job-sheet"
 click 493 542                        # "&À Propos"
-shot about "$(window '^About$')"
+about="$(window '^About$')"
+shot about "$about"
+xdotool mousemove --window "$about" 147 191 click 1; sleep 0.5 # its "OK"
+click 330 351                        # "Peser…": the guided weighing of the result shown
+weighing="$(window '^Pes.*guid.*e$')"; sleep 1
+xdotool windowfocus --sync "$weighing"
+# The upper bowl on target, then too much of the lower one: the correction offered.
+xdotool type "755,5"; xdotool key Return; sleep 0.3
+xdotool type "752"; xdotool key Return; sleep 0.5
+shot weighing "$weighing"
