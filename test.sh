@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-test/, and runs them all with ctest.
-# When clang is installed, the fuzz targets are built in build-fuzz/ and each
-# runs briefly as a ctest test too. The exit code is ctest's.
+# Then cross-builds the Windows core (calc, catalogue, mesh and the commands)
+# with MinGW-w64 in build-windows/ and runs its tests under Wine. When clang is
+# installed, the fuzz targets are built in build-fuzz/ and each runs briefly as
+# a ctest test too. The exit code is the first failure's, else 0.
 set -uo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -26,6 +28,22 @@ fi
 echo "== Running the tests"
 (cd build-test && ctest --output-on-failure -j "$(jobs_count)")
 status=$?
+
+# Unoptimised and without debug information: the tests need none, and it is a
+# sixth of this build's time.
+echo "== Cross-building the Windows core with MinGW-w64 in build-windows/ and testing it under Wine"
+windows_start=$(date +%s)
+if cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DCMAKE_BUILD_TYPE=Debug \
+     -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_TESTS=ON >/dev/null \
+   && cmake --build build-windows -j "$(jobs_count)" \
+   && prepare_wine_prefix "$PWD/build-windows"; then
+  (cd build-windows && ctest --output-on-failure -j "$(jobs_count)")
+  windows_status=$?
+else
+  windows_status=1
+fi
+echo "== Windows core: $(( $(date +%s) - windows_start )) s to configure, build and test under Wine"
+[ $status -eq 0 ] && status=$windows_status
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== Building the fuzz targets with clang in build-fuzz/ and running each briefly"

@@ -2,11 +2,11 @@
 
 #include "FileIo.h"
 #include "FileStamp.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string_view>
 #include <system_error>
@@ -30,12 +30,12 @@ std::string stemOf(const fs::path &target)
         full = fs::weakly_canonical(full, ec);
     if (ec)
         full = target;
-    const std::string text = full.lexically_normal().string();
+    const std::string text = utf8Of(full.lexically_normal());
     ContentHash hash;
     hash.update(text.data(), text.size());
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash.value()));
-    return full.filename().string() + "." + hex;
+    return utf8Of(full.filename()) + "." + hex;
 }
 
 std::string nowText()
@@ -50,7 +50,7 @@ fs::path newCopyName(const fs::path &folder, const fs::path &target, std::string
 {
     std::string name = stemOf(target) + "." + nowText() + "." + std::to_string(currentProcessId());
     name += suffix;
-    return folder / name;
+    return folder / pathFromUtf8(name);
 }
 
 // Makes the folder and a new file of the user's alone there, with `bytes` on
@@ -103,14 +103,10 @@ bool isSaveCopyTail(std::string_view tail)
 
 std::filesystem::path defaultBackupFolder()
 {
-    // A relative value is ignored, as the base directory rules say.
-    const char *state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && fs::path(state).is_absolute())
-        return fs::path(state) / "ovarel";
-    const fs::path home = homeFolder();
-    if (home.empty())
+    const fs::path state = userStateFolder();
+    if (state.empty())
         return {};
-    return home / ".local" / "state" / "ovarel";
+    return state / "ovarel";
 }
 
 void SaveCopy::remove()
@@ -144,7 +140,7 @@ void pruneSaveCopies(const fs::path &folder, const fs::path &target)
     std::vector<Copy> copies;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = utf8Of(it->path().filename());
         if (!name.starts_with(head) || !isSaveCopyTail(std::string_view(name).substr(head.size())))
             continue;
         try {
@@ -167,7 +163,7 @@ void pruneSaveCopies(const fs::path &folder, const fs::path &target)
         return a.name > b.name;
     });
     for (std::size_t i = SaveCopiesKept; i < copies.size(); ++i) {
-        const fs::path path = folder / copies[i].name;
+        const fs::path path = folder / pathFromUtf8(copies[i].name);
         if (noWriterHolds(path))
             removeFile(path);
     }

@@ -14,7 +14,8 @@
 #include <string>
 
 // The folder where the copies go by default: $XDG_STATE_HOME/ovarel, else
-// ~/.local/state/ovarel; empty when no home folder is known.
+// ~/.local/state/ovarel (%LOCALAPPDATA%\ovarel on Windows); empty when no home
+// folder is known.
 std::filesystem::path defaultBackupFolder();
 
 // A save's copy of the old bytes, locked while this object holds it: no

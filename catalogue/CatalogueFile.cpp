@@ -3,6 +3,7 @@
 #include "BackupCopies.h"
 #include "CatalogueLock.h"
 #include "TemporaryFile.h"
+#include "Utf8Path.h"
 
 #include <cstdint>
 #include <vector>
@@ -59,7 +60,7 @@ FileStamp writeInPlace(const std::vector<TMatiere> &content, const std::filesyst
             throw;
         throw FileError(e.code(), std::string(e.what()) +
                                       ". Une copie de l'ancien fichier est conservée dans \"" +
-                                      copy.path().string() + "\"");
+                                      utf8Of(copy.path()) + "\"");
     }
     opened.file.close();
     copy.remove();
@@ -78,8 +79,8 @@ std::filesystem::path saveTarget(const std::filesystem::path &path)
         if (ec) {
             const std::filesystem::path named = std::filesystem::read_symlink(path, ec);
             throw FileError(FileErrorCode::NotFound, FileError(FileErrorCode::NotFound).what() +
-                                                         std::string(": \"") + path.string() +
-                                                         "\" est un lien vers \"" + named.string() +
+                                                         std::string(": \"") + utf8Of(path) +
+                                                         "\" est un lien vers \"" + utf8Of(named) +
                                                          "\", qui n'existe pas");
         }
     }
@@ -207,6 +208,7 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
             throw FileError(FileErrorCode::AccessDenied);
         OpenOptions probe;
         probe.access = Access::Write;
+        probe.heldWait = options.heldWait;
         Opened opened = openFile(target, probe);
         if (!opened)
             throw *opened.error;
@@ -262,7 +264,7 @@ FileStamp writeCatalogueFile(std::span<const TMatiere> records, const std::files
     syncFile(temp.file());
     const FileStamp stamp = stampOfWritten(temp.file(), data, size);
 
-    if (const std::optional<FileError> error = replaceFile(temp.path(), target)) {
+    if (const std::optional<FileError> error = replaceFile(temp.path(), target, options.heldWait)) {
         // A sticky folder lets nobody but the owner replace a file, yet the file
         // itself may be open to all: it is then written in place, as it always could be.
         if (exists && refusedAccess(*error)) {

@@ -53,6 +53,11 @@ struct SaveOptions
     std::filesystem::path backupFolder;
     // How long a save waits for another program's save of the same file.
     std::chrono::milliseconds lockWait{10000};
+    // On Windows, how long a save waits for a file that another program holds
+    // for a moment (an antivirus, an indexer, a reader): the old file's open and
+    // its replace are each tried again for up to this long. After that an open
+    // fails ("I/O error 32"), and a replace is refused as a file it may not replace.
+    std::chrono::milliseconds heldWait{5000};
 };
 
 // Writes `records` as the whole content of the file at `path` ("matiere.ref" in

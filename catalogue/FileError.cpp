@@ -60,6 +60,11 @@ FileError FileError::fromErrno(int error)
         return FileError(FileErrorCode::DiskFull);
     default:
         // The system's number as it is, even where it equals a named code (EIO is 5).
-        return FileError(error, ioErrorMessage(error));
+        return unnamed(error);
     }
+}
+
+FileError FileError::unnamed(int systemCode)
+{
+    return FileError(systemCode, ioErrorMessage(systemCode));
 }

@@ -31,6 +31,10 @@ public:
     // The file error for a system error number (errno), as <cerrno> names them.
     static FileError fromErrno(int error);
 
+    // The system's own error number, shown as "I/O error <number>" even where it
+    // equals a named code.
+    static FileError unnamed(int systemCode);
+
 private:
     int m_code;
 };

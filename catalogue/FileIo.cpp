@@ -1,5 +1,7 @@
 #include "FileIo.h"
 
+#include "Utf8Path.h"
+
 #include <string>
 
 void readToEnd(const FileHandle &file,
@@ -36,8 +38,8 @@ std::filesystem::path hiddenBeside(const std::filesystem::path &target, std::str
 {
     // Appended piece by piece: GCC 12 warns falsely on "." + std::string.
     std::string hidden(".");
-    hidden.append(target.filename().string()).append(suffix);
-    return folderOf(target) / hidden;
+    hidden.append(utf8Of(target.filename())).append(suffix);
+    return folderOf(target) / pathFromUtf8(hidden);
 }
 
 bool noWriterHolds(const std::filesystem::path &path)

@@ -3,29 +3,46 @@
 // The catalogue's only words with the operating system: open files, their
 // reading, writing and locking, names given and taken, the processes and the
 // user's folders. Nothing here speaks of one system: a file is a FileHandle and
-// a failure a FileError. posix/FileSystem.cpp implements it for POSIX; another
-// system's implementation goes beside it, and nothing else changes.
+// a failure a FileError. posix/FileSystem.cpp implements it for POSIX and
+// windows/FileSystem.cpp for Windows; nothing else calls the system. Paths are
+// the system's own (UTF-16 on Windows): make them from text with pathFromUtf8.
 
 #include "FileError.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <utility>
 
 // An open file, closed on every path out. The native value is the system's
-// handle (a descriptor on POSIX); only the implementation reads it.
+// handle (a descriptor on POSIX, a HANDLE on Windows); only the implementation
+// reads it.
 class FileHandle
 {
 public:
     FileHandle() = default;
     explicit FileHandle(std::intptr_t native) : m_native(native) {}
-    FileHandle(FileHandle &&other) noexcept;
-    FileHandle &operator=(FileHandle &&other) noexcept;
+    FileHandle(FileHandle &&other) noexcept : m_native(std::exchange(other.m_native, Closed)) {}
+    FileHandle &operator=(FileHandle &&other) noexcept
+    {
+        if (this != &other) {
+            if (isOpen())
+                closeNative(m_native);
+            m_native = std::exchange(other.m_native, Closed);
+        }
+        return *this;
+    }
     FileHandle(const FileHandle &) = delete;
     FileHandle &operator=(const FileHandle &) = delete;
-    ~FileHandle();
+    ~FileHandle()
+    {
+        if (isOpen())
+            closeNative(m_native);
+    }
 
     bool isOpen() const { return m_native != Closed; }
     std::intptr_t native() const { return m_native; }
@@ -33,6 +50,9 @@ public:
     void close();
 
 private:
+    // Closes the system's handle, saying nothing of a failure.
+    static void closeNative(std::intptr_t native) noexcept;
+
     static constexpr std::intptr_t Closed = -1;
     std::intptr_t m_native = Closed;
 };
@@ -74,6 +94,9 @@ struct OpenOptions
     bool privateFile = false; // a file made new: the user's alone, not 0666 less the umask
     bool followLink = true;   // false: a link in the name's place is not opened
     bool wait = false;        // true: a FIFO waits for its other end, as a plain open does
+    // On Windows, an open refused because another program holds the file
+    // without sharing it is tried again for up to this long; POSIX never refuses so.
+    std::chrono::milliseconds heldWait{0};
 };
 
 // An open that may fail in a way the caller acts on.
@@ -126,9 +149,12 @@ void keepOwnerAndMode(const FileHandle &from, const FileHandle &to);
 void syncFolder(const std::filesystem::path &folder);
 
 // Gives the file `from` the name `to` in its place, replacing what bore it.
-// Returns the failure, or nothing.
+// Returns the failure, or nothing. On Windows a replace refused because another
+// program holds `to` open for a moment (an antivirus, an indexer, a reader) is
+// tried again for up to `heldWait`; POSIX never refuses it so.
 std::optional<FileError> replaceFile(const std::filesystem::path &from,
-                                     const std::filesystem::path &to);
+                                     const std::filesystem::path &to,
+                                     std::chrono::milliseconds heldWait);
 
 // Gives the file `from` the name `to` as well, never replacing what bears it:
 // false when something does. Throws any other failure.
@@ -153,8 +179,19 @@ long currentProcessId();
 // True only when no process bears the number any more.
 bool processIsGone(long processId);
 
-// The user's home folder; empty when none is known.
-std::filesystem::path homeFolder();
+// The folder where the user keeps their files, which holds the workshop folder:
+// the home folder on POSIX ($HOME when absolute, else the account's home), the
+// Documents folder on Windows (where users look for their files, and where the
+// window's --atelier works). Empty when none is known.
+std::filesystem::path userDocumentsFolder();
+
+// The folder of the user's own state files, where a program keeps them in a
+// folder of its own: $XDG_STATE_HOME when absolute, else ~/.local/state on
+// POSIX; %LOCALAPPDATA% on Windows. Empty when none is known.
+std::filesystem::path userStateFolder();
 
 // The local time of `when`.
 std::tm localTime(std::time_t when);
+
+// The file error for a failure of the standard library's file functions.
+FileError fileErrorOf(const std::error_code &error);

@@ -1,6 +1,7 @@
 #include "TemporaryFile.h"
 
 #include "FileIo.h"
+#include "Utf8Path.h"
 
 #include <cctype>
 #include <random>
@@ -39,7 +40,7 @@ bool allDigits(std::string_view s)
 // 0 when the name is not of that form.
 long writerOfOldTempName(std::string_view name, const fs::path &target)
 {
-    const std::string head = hiddenBeside(target, ".").filename().string();
+    const std::string head = utf8Of(hiddenBeside(target, ".").filename());
     if (name.size() <= head.size() || name.substr(0, head.size()) != head)
         return 0;
     name.remove_prefix(head.size());
@@ -90,10 +91,10 @@ TemporaryFile::~TemporaryFile()
 
 void removeStaleTempFiles(const fs::path &target)
 {
-    const std::string prefix = hiddenBeside(target, TempSuffix).filename().string();
+    const std::string prefix = utf8Of(hiddenBeside(target, TempSuffix).filename());
     std::error_code ec;
     for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = utf8Of(it->path().filename());
         bool stale = false;
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
             stale = noWriterHolds(it->path());

@@ -4,6 +4,7 @@
 #include "CatalogueFile.h"
 #include "FileSystem.h"
 #include "TemporaryFile.h"
+#include "Utf8Path.h"
 
 #include <system_error>
 #include <vector>
@@ -14,7 +15,7 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        throw FileError::fromErrno(error.default_error_condition().value());
+        throw fileErrorOf(error);
     if (!std::filesystem::is_directory(folder))
         throw FileError(FileErrorCode::InvalidName);
 
@@ -47,18 +48,22 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
 
 std::filesystem::path userWorkshopFolder()
 {
-    const std::filesystem::path home = homeFolder();
-    return home.empty() ? home : home / WorkshopFolderName;
+    const std::filesystem::path parent = userDocumentsFolder();
+    return parent.empty() ? parent : parent / WorkshopFolderName;
 }
 
 std::string workshopFolderProblem(const std::filesystem::path &folder)
 {
     if (folder.empty())
+#ifdef _WIN32
+        return "--atelier : aucun dossier Documents connu";
+#else
         return "--atelier : aucun dossier personnel connu (HOME est vide)";
+#endif
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec))
         return {};
-    return "pas de dossier de l'atelier « " + printableText(folder.string()) + " » : " +
+    return "pas de dossier de l'atelier « " + printableText(utf8Of(folder)) + " » : " +
            (std::filesystem::exists(folder, ec) ? "ce n'est pas un dossier"
                                                 : "ovarel --atelier le crée à son premier "
                                                   "lancement");

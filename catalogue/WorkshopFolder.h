@@ -1,7 +1,8 @@
 #pragma once
 
 // The workshop folder of a program started from the desktop menu: "Ovarel" in the
-// home folder, where the workshop's catalogue lives.
+// home folder (the Documents folder on Windows), where the workshop's catalogue
+// lives.
 
 #include <filesystem>
 #include <string>
@@ -28,8 +29,9 @@ StarterCopy prepareWorkshopFolder(const std::filesystem::path &folder,
                                   const std::filesystem::path &starter);
 
 // The workshop folder of the user running the command: "Ovarel" in the home
-// folder, $HOME or, where that is unset or empty, the account's home. Nothing
-// is created. Empty when no home folder is known.
+// folder, $HOME or, where that is unset or empty, the account's home; in the
+// Documents folder on Windows (FileSystem.h's userDocumentsFolder). Nothing is
+// created. Empty when no such folder is known.
 std::filesystem::path userWorkshopFolder();
 
 // What a command tells when it cannot work in `folder`, the workshop folder of

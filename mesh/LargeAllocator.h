@@ -5,7 +5,8 @@
 // for the kernel's huge pages: a model of a million triangles then takes a few
 // dozen page faults instead of tens of thousands, and its random look-ups miss
 // the address cache far less. A small block, or a system without huge pages,
-// takes the ordinary heap or ordinary pages.
+// takes the ordinary heap or ordinary pages. On Windows a large block is pages
+// of its own (VirtualAlloc), without huge pages, and is copied when it grows.
 
 #include <cstddef>
 #include <new>
@@ -22,7 +23,7 @@ void *allocate(std::size_t bytes);
 void release(void *block, std::size_t bytes) noexcept;
 // The block moved to `newBytes`, its first min(old, new) bytes kept. A mapped
 // block is remapped by the kernel, never copied: growing never holds the old
-// and the new block at once.
+// and the new block at once (except on Windows, which copies).
 void *resize(void *block, std::size_t oldBytes, std::size_t newBytes);
 
 } // namespace largeblock

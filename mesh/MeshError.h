@@ -28,6 +28,9 @@ inline constexpr const char *MissingPart = "partie du modèle introuvable";
 inline constexpr const char *MissingObject = "objet du modèle introuvable";
 inline constexpr const char *ComponentCycle = "composants du modèle en boucle";
 inline constexpr const char *MixedUnits = "parties du modèle en unités différentes";
+// The build without Assimp, minizip and expat (the Windows core) reads STL only.
+inline constexpr const char *NeedsFullBuild =
+    "format lu seulement par la version complète d'Ovarel : celle-ci ne lit que le STL";
 // The mould box.
 inline constexpr const char *FlatMaster = "modèle plat ou sans volume : rien à mouler";
 inline constexpr const char *OverlappingMaster =

@@ -3,12 +3,16 @@
 #include "MeshError.h"
 #include "ModelFileTypes.h"
 #include "StlFile.h"
+#include "Utf8Path.h"
+
+#ifdef OVAREL_MESH_FULL
 #include "ThreeMfFile.h"
 
 #include <assimp/BaseImporter.h>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -35,7 +39,7 @@ std::string lowerCase(std::string text)
 
 std::string lowerExtension(const std::string &path)
 {
-    std::string ext = fs::path(path).extension().string();
+    std::string ext = utf8Of(pathFromUtf8(path).extension());
     if (!ext.empty() && ext.front() == '.')
         ext.erase(0, 1);
     return lowerCase(ext);
@@ -57,6 +61,8 @@ public:
         setg(begin, begin, begin + size);
     }
 };
+
+#ifdef OVAREL_MESH_FULL
 
 // ---- OBJ and PLY, through Assimp's scene ----
 
@@ -215,6 +221,16 @@ void refuseTriangleStrips(std::istream &in)
     }
 }
 
+#else
+
+// Without Assimp, minizip and expat only STL is read.
+[[noreturn]] void needsFullBuild()
+{
+    throw MeshError(meshmsg::NeedsFullBuild);
+}
+
+#endif
+
 // Each triangle with its own three corners, in order.
 class SoupSink : public TTriangleSink
 {
@@ -256,8 +272,9 @@ bool modelFileNamesItsUnit(const std::string &path)
 
 void readModelFile(const std::string &path, TModelUnit unit, TTriangleSink &sink)
 {
+    const fs::path file = pathFromUtf8(path);
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(file, ec);
     if (!fs::exists(status))
         throw MeshError(meshmsg::NotFound);
     if (!fs::is_regular_file(status))
@@ -265,10 +282,10 @@ void readModelFile(const std::string &path, TModelUnit unit, TTriangleSink &sink
     const std::string ext = lowerExtension(path);
     if (!knownExtension(ext))
         throw MeshError(meshmsg::Unrecognised);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         throw MeshError(meshmsg::Unreadable);
-    const std::uintmax_t size = fs::file_size(path, ec);
+    const std::uintmax_t size = fs::file_size(file, ec);
     if (ec)
         throw MeshError(meshmsg::Unreadable);
     if (size == 0)
@@ -283,6 +300,7 @@ void readModelFile(const std::string &path, TModelUnit unit, TTriangleSink &sink
         in.seekg(0);
         return stl::readAscii(in, scale, sink);
     }
+#ifdef OVAREL_MESH_FULL
     if (ext == "3mf")
         return threemf::readFile(path, size, sink);
     if (ext == "ply")
@@ -290,6 +308,9 @@ void readModelFile(const std::string &path, TModelUnit unit, TTriangleSink &sink
     Assimp::Importer importer; // owns the scene
     keepOnlyImporterOf(importer, ext);
     addScene(importer, importer.ReadFile(path, ImportSteps), scale, sink);
+#else
+    needsFullBuild();
+#endif
 }
 
 void readModelBytes(const void *data, std::size_t size, const std::string &extension,
@@ -302,8 +323,10 @@ void readModelBytes(const void *data, std::size_t size, const std::string &exten
         throw MeshError(meshmsg::Empty);
     const auto *bytes = static_cast<const unsigned char *>(data);
     const double scale = millimetresPer(unit);
+#ifdef OVAREL_MESH_FULL
     if (ext == "3mf")
         return threemf::readBytes(data, size, sink);
+#endif
     MemoryBuffer buffer(data, size);
     std::istream in(&buffer);
     if (ext == "stl") {
@@ -311,12 +334,16 @@ void readModelBytes(const void *data, std::size_t size, const std::string &exten
             return stl::readBinary(bytes, scale, sink);
         return stl::readAscii(in, scale, sink);
     }
+#ifdef OVAREL_MESH_FULL
     if (ext == "ply")
         refuseTriangleStrips(in);
     Assimp::Importer importer;
     keepOnlyImporterOf(importer, ext);
     addScene(importer, importer.ReadFileFromMemory(data, size, ImportSteps, ext.c_str()), scale,
              sink);
+#else
+    needsFullBuild();
+#endif
 }
 
 TMesh readModelFile(const std::string &path, TModelUnit unit)

@@ -2,6 +2,8 @@
 
 // Reads a 3-D model file (STL in ASCII or binary, 3MF, OBJ, PLY) and measures the
 // mesh it holds, in millimetres. STL and 3MF are read here; OBJ and PLY with Assimp.
+// A build without Assimp, minizip and expat (OVAREL_MESH_FULL unset: the Windows
+// core) reads STL only, and refuses the others with meshmsg::NeedsFullBuild.
 
 #include "MeshVolume.h"
 #include "ModelUnit.h"

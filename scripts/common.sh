@@ -14,10 +14,16 @@ PACKAGES=(
   poppler-utils
 )
 
-# What ./test.sh needs besides PACKAGES: a PostgreSQL server for the shop
-# journal's tests (tests/journal/pg_server.sh). Never installed by ./run.sh.
+# What ./test.sh needs besides PACKAGES, never installed by ./run.sh: a
+# PostgreSQL server for the shop journal's tests (tests/journal/pg_server.sh),
+# and MinGW-w64 with Wine to build the Windows core and run its tests
+# (cmake/MinGW-w64.cmake). zlib packs the 3MF fixtures of the mesh tests;
+# Debian has no MinGW build of Assimp, minizip or expat, so the Windows core
+# reads STL only.
 TEST_PACKAGES=(
   postgresql
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev
+  wine wine64
 )
 
 # What tools/startup/measure_startup.sh needs besides the build: an X server, a
@@ -45,6 +51,18 @@ ensure_packages() {
   echo "== Installing missing Debian packages: ${missing[*]}"
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+# Makes the Wine prefix of the build folder $1 once, before the tests start
+# several Wine processes at a time: its first start takes seconds and must not
+# be raced. Wine runs there as cmake/MinGW-w64.cmake runs it, with the build
+# folder's own home.
+prepare_wine_prefix() {
+  [ -f "$1/wine-prefix/system.reg" ] && return 0
+  mkdir -p "$1/wine-home"
+  HOME="$1/wine-home" WINEPREFIX="$1/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+    wineboot --init >/dev/null 2>&1
+  HOME="$1/wine-home" WINEPREFIX="$1/wine-prefix" wineserver --wait
 }
 
 jobs_count() {

@@ -6,10 +6,10 @@
 #include "FileDialogs.h"
 #include "HandlerGuard.h"
 #include "SentenceText.h"
+#include "UserFolders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -128,8 +128,7 @@ void TMainForm::TabSheetMatiereShow(QObject *)
                 // The chosen file's folder is now the working folder.
                 const QFileInfo chosen(OpenDialog->FileName);
                 const QString path = chosen.isAbsolute() ? chosen.filePath() : chosen.fileName();
-                loaded = Catalogue.loadCatalogue(
-                    std::filesystem::path(QFile::encodeName(path).toStdString()), appended);
+                loaded = Catalogue.loadCatalogue(fsPath(path), appended);
             }
         }
     } catch (...) {

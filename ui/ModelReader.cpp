@@ -1,5 +1,6 @@
 #include "ModelReader.h"
 
+#include "HelperProgram.h"
 #include "MeshError.h"
 #include "ModelFileTypes.h"
 
@@ -7,9 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -213,9 +211,7 @@ quint64 childMemoryLimit()
 {
     if (Sanitized)
         return 0;
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    const quint64 memory = pages > 0 && pageSize > 0 ? quint64(pages) * quint64(pageSize) : 0;
+    const quint64 memory = physicalMemory();
     return std::max<quint64>(memory / 2, quint64(1) << 30);
 }
 
@@ -223,7 +219,8 @@ QString volumeProgram()
 {
     if (!programOverride().isEmpty())
         return programOverride();
-    const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()).filePath(CommandName));
+    const QFileInfo beside(
+        QDir(QCoreApplication::applicationDirPath()).filePath(helperProgramFile(CommandName)));
     if (beside.isFile() && beside.isExecutable())
         return beside.absoluteFilePath();
     return QStandardPaths::findExecutable(CommandName);
@@ -320,13 +317,8 @@ void ModelReader::run(const QString &file, const QStringList &arguments)
     m_process->setProgram(program);
     m_process->setArguments(arguments);
     m_process->setStandardInputFile(QProcess::nullDevice());
-    if (const quint64 limit = childMemoryLimit()) {
-        // Runs in the child, between fork and exec: only async-signal-safe calls.
-        m_process->setChildProcessModifier([limit] {
-            const rlimit bound{rlim_t(limit), rlim_t(limit)};
-            ::setrlimit(RLIMIT_AS, &bound);
-        });
-    }
+    if (const quint64 limit = childMemoryLimit())
+        limitAddressSpace(*m_process, limit);
     connect(m_process, &QProcess::finished, this, &ModelReader::childEnded);
     connect(m_process, &QProcess::errorOccurred, this, &ModelReader::childFailed);
     // Run directly, never through a shell: the file's name is one argument.

@@ -2,13 +2,13 @@
 
 #include "CatalogueFile.h"
 #include "HandlerGuard.h"
+#include "UserFolders.h"
 #include "WorkshopFolder.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <filesystem>
@@ -16,10 +16,12 @@
 
 namespace {
 
-std::filesystem::path fsPath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
+// Where --atelier works (UserFolders.h's workshopParentFolder).
+#ifdef Q_OS_WIN
+#define WORKSHOP_PARENT_TEXT "dossier Documents"
+#else
+#define WORKSHOP_PARENT_TEXT "dossier personnel (~/Ovarel)"
+#endif
 
 // The options that QApplication takes out of the command line on Linux (the
 // xcb ones with the xcb platform), with or without a value.
@@ -72,7 +74,7 @@ StartOptions readStartOptions(const QStringList &arguments, bool qtOptionsRemove
                                      QStringLiteral("Affiche la version du programme."));
     const QCommandLineOption workshop(
         QStringLiteral("atelier"),
-        QStringLiteral("Travaille dans le dossier Ovarel du dossier personnel (~/Ovarel) : le "
+        QStringLiteral("Travaille dans le dossier Ovarel du " WORKSHOP_PARENT_TEXT " : le "
                        "crée au premier lancement et y copie le catalogue de départ ; un "
                        "catalogue existant n'est jamais remplacé. Sans cette option, le "
                        "programme travaille dans le dossier courant."));

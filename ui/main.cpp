@@ -3,10 +3,10 @@
 #include "Main.h"
 #include "Fonts.h"
 #include "StartOptions.h"
+#include "UserFolders.h"
 #include "ovarel_version.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include <cstdio>
 
@@ -57,7 +57,7 @@ int main(int argc, char *argv[])
         return exitCode;
     // Without --atelier, the working folder is left as it is.
     if (options.workshop)
-        enterWorkshopFolder(QDir::homePath(), QApplication::applicationDirPath());
+        enterWorkshopFolder(workshopParentFolder(), QApplication::applicationDirPath());
 
     // Created in this order, all hidden; the splash's timer starts counting now.
     createWindows();

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -77,25 +76,9 @@ int openFlags(const OpenOptions &options)
 
 } // namespace
 
-FileHandle::FileHandle(FileHandle &&other) noexcept
-    : m_native(std::exchange(other.m_native, Closed))
+void FileHandle::closeNative(std::intptr_t native) noexcept
 {
-}
-
-FileHandle &FileHandle::operator=(FileHandle &&other) noexcept
-{
-    if (this != &other) {
-        if (isOpen())
-            ::close(fdOf(*this));
-        m_native = std::exchange(other.m_native, Closed);
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle()
-{
-    if (isOpen())
-        ::close(fdOf(*this));
+    ::close(static_cast<int>(native));
 }
 
 void FileHandle::close()
@@ -215,7 +198,7 @@ void syncFolder(const std::filesystem::path &folder)
 }
 
 std::optional<FileError> replaceFile(const std::filesystem::path &from,
-                                     const std::filesystem::path &to)
+                                     const std::filesystem::path &to, std::chrono::milliseconds)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return lastError();
@@ -264,7 +247,7 @@ bool processIsGone(long processId)
     return ::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH;
 }
 
-std::filesystem::path homeFolder()
+std::filesystem::path userDocumentsFolder()
 {
     const char *home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') {
@@ -276,9 +259,26 @@ std::filesystem::path homeFolder()
     return home;
 }
 
+std::filesystem::path userStateFolder()
+{
+    // A relative value is ignored, as the base directory rules say.
+    const char *state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/')
+        return state;
+    const std::filesystem::path home = userDocumentsFolder();
+    if (home.empty())
+        return {};
+    return home / ".local" / "state";
+}
+
 std::tm localTime(std::time_t when)
 {
     std::tm local{};
     ::localtime_r(&when, &local);
     return local;
+}
+
+FileError fileErrorOf(const std::error_code &error)
+{
+    return FileError::fromErrno(error.default_error_condition().value());
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 // Ways to make the system refuse a file even to root: the immutable flag, a
-// child process that runs as "nobody", a tiny file system of its own.
+// child process that runs as "nobody", a tiny file system of its own. Only the
+// first exists on Windows (as the read-only attribute).
 
 #include "ImmutableFlag.h"
 
+#ifndef _WIN32
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -46,3 +48,4 @@ private:
     std::filesystem::path m_folder;
     bool m_ok = false;
 };
+#endif

@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -62,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrnoCase{"NotPermitted", EPERM, 5, "File access denied"},
                       ErrnoCase{"ReadOnlyFileSystem", EROFS, 5, "File access denied"},
                       ErrnoCase{"NoSpace", ENOSPC, 101, "Disk full"},
+#ifdef EDQUOT
                       ErrnoCase{"Quota", EDQUOT, 101, "Disk full"},
+#endif
                       ErrnoCase{"BrokenPipe", EPIPE, 32, "I/O error 32"},
                       ErrnoCase{"IsDirectory", EISDIR, 21, "I/O error 21"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -105,30 +111,42 @@ TEST_P(PathKinds, TellWhatBearsTheName)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PathKinds,
-    ::testing::Values(
-        KindCase{"Missing", {}, std::nullopt, std::nullopt},
-        KindCase{"Regular", [](const fs::path &p) { writeBytes(p, "x"); }, FileKind::Regular,
-                 FileKind::Regular},
-        KindCase{"Folder", [](const fs::path &p) { fs::create_directory(p); }, FileKind::Folder,
-                 FileKind::Folder},
-        KindCase{"Fifo", [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-                 FileKind::Fifo, FileKind::Fifo},
-        KindCase{"LinkToDevice", [](const fs::path &p) { fs::create_symlink("/dev/null", p); },
-                 FileKind::Device, FileKind::Other},
-        KindCase{"LinkToNothing",
-                 [](const fs::path &p) { fs::create_symlink(p.parent_path() / "none", p); },
-                 std::nullopt, FileKind::Other}),
+    ::testing::Values(KindCase{"Missing", {}, std::nullopt, std::nullopt},
+                      KindCase{"Regular", [](const fs::path &p) { writeBytes(p, "x"); },
+                               FileKind::Regular, FileKind::Regular},
+#ifdef _WIN32
+                      KindCase{"Folder", [](const fs::path &p) { fs::create_directory(p); },
+                               FileKind::Folder, FileKind::Folder}),
+#else
+                      KindCase{"Folder", [](const fs::path &p) { fs::create_directory(p); },
+                               FileKind::Folder, FileKind::Folder},
+                      KindCase{"Fifo",
+                               [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                               FileKind::Fifo, FileKind::Fifo},
+                      KindCase{"LinkToDevice",
+                               [](const fs::path &p) { fs::create_symlink("/dev/null", p); },
+                               FileKind::Device, FileKind::Other},
+                      KindCase{"LinkToNothing",
+                               [](const fs::path &p) {
+                                   fs::create_symlink(p.parent_path() / "none", p);
+                               },
+                               std::nullopt, FileKind::Other}),
+#endif
     [](const auto &info) { return std::string(info.param.name); });
 
 // An open FIFO does not wait for a writer, and tells what it is.
 TEST(FileSystem, FifoOpensWithoutWaiting)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: FIFOs";
+#else
     TempFolder folder;
     const fs::path fifo = folder / "tube";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Opened opened = openFile(fifo);
     ASSERT_TRUE(opened);
     EXPECT_EQ(fileInfo(opened.file).kind, FileKind::Fifo);
+#endif
 }
 
 // The modification time in nanoseconds is the file system's own.
@@ -141,9 +159,14 @@ TEST(FileSystem, ModificationTimeIsTheFilesOwnInNanoseconds)
     const std::optional<FileInfo> info = pathInfo(file, Links::Follow);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->size, 5u);
-    EXPECT_EQ(
-        info->modifiedNs,
-        std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count());
+    const std::int64_t writtenNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
+#ifdef _WIN32
+    // MinGW's standard library gives file times in whole seconds only.
+    EXPECT_EQ(info->modifiedNs / 1'000'000'000, writtenNs / 1'000'000'000);
+#else
+    EXPECT_EQ(info->modifiedNs, writtenNs);
+#endif
     const Opened opened = openFile(file);
     ASSERT_TRUE(opened);
     EXPECT_EQ(fileInfo(opened.file).modifiedNs, info->modifiedNs);
@@ -326,6 +349,9 @@ using CatalogueFileDeathTest = CatalogueFile;
 
 TEST_F(CatalogueFileDeathTest, ReadOnlyFileLoadsForAnOrdinaryUser)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: user ids";
+#else
     writeBytes(file, bytesOf(noisyRecords(3)));
     fs::permissions(folder.path(),
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
@@ -343,6 +369,7 @@ TEST_F(CatalogueFileDeathTest, ReadOnlyFileLoadsForAnOrdinaryUser)
                     return readCatalogueFile(folder / "closed" / "matiere.ref", counter) ? 2 : 0;
                 }),
                 ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(CatalogueFile, ErrorOfTheReceiverGoesToTheCaller)
@@ -391,25 +418,34 @@ TEST_F(CatalogueFile, WritesBooleansAsZeroOrOne)
 
 TEST_F(CatalogueFile, CreatesAMissingFileWithTheUsualMode)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits and the umask";
+#else
     const mode_t previous = ::umask(022);
     writeCatalogueFile(noisyRecords(1), file);
     ::umask(previous);
     EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0644));
+#endif
 }
 
 TEST_F(CatalogueFile, ReplacedFileKeepsItsPermissions)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits (Windows: ReplacedFileKeepsItsAttributes)";
+#else
     writeBytes(file, "");
     fs::permissions(file, static_cast<fs::perms>(0640), fs::perm_options::replace);
     writeCatalogueFile(noisyRecords(2), file);
     EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0640));
+#endif
 }
 
 TEST_F(CatalogueFile, WritesThroughALink)
 {
     const fs::path real = folder / "real.ref";
     writeBytes(real, "old");
-    fs::create_symlink(real, file);
+    if (!makeSymlink(real, file))
+        GTEST_SKIP() << "symbolic links are refused here (Windows needs a privilege)";
     const std::vector<TMatiere> records = noisyRecords(1);
     writeCatalogueFile(records, file);
     EXPECT_TRUE(fs::is_symlink(file));
@@ -481,7 +517,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailure{"DiskFullAtOnce", 0, ENOSPC, 101, "Disk full"},
         WriteFailure{"DiskFullInTheMiddle", 50 * RecordSize + 10, ENOSPC, 101, "Disk full"},
         WriteFailure{"ShortWrite", 1000, 0, 101, "Disk full"},
+#ifdef EDQUOT
         WriteFailure{"QuotaExceeded", 3 * RecordSize, EDQUOT, 101, "Disk full"},
+#endif
         WriteFailure{"InputOutputError", 100, EIO, EIO, "I/O error " + std::to_string(EIO)}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -528,6 +566,9 @@ class SaveAsUser : public CatalogueFileDeathTest, public ::testing::WithParamInt
 
 TEST_P(SaveAsUser, WritesOrLeavesTheFileAsItWas)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: user ids";
+#else
     const UserSave &row = GetParam();
     const std::string old = bytesOf(noisyRecords(7));
     writeBytes(file, old);
@@ -561,6 +602,7 @@ TEST_P(SaveAsUser, WritesOrLeavesTheFileAsItWas)
                     return kept ? code : 250;
                 }),
                 ::testing::ExitedWithCode(row.code), "");
+#endif
 }
 
 constexpr auto Open = static_cast<fs::perms>(0777);
@@ -607,6 +649,9 @@ TEST_F(CatalogueFile, FolderInPlaceOfTheFileIsRefusedAndKept)
 
 TEST_F(CatalogueFile, FullFileSystemLeavesTheOldFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a tmpfs mounted for the test";
+#else
     const fs::path mountPoint = folder / "tiny";
     fs::create_directory(mountPoint);
     TinyTmpfs tiny(mountPoint, "64k");
@@ -629,6 +674,110 @@ TEST_F(CatalogueFile, FullFileSystemLeavesTheOldFile)
     const std::vector<TMatiere> small = noisyRecords(20);
     writeCatalogueFile(small, target);
     EXPECT_EQ(readBytes(target), bytesOf(small));
+#endif
 }
+
+#ifdef _WIN32
+// --- Windows only --------------------------------------------------------------
+
+// The system's error numbers become the program's file errors, never the
+// system's own (localised) text.
+struct WindowsErrorCase
+{
+    const char *name;
+    int error; // the GetLastError code
+    int code;
+    std::string message;
+};
+
+void PrintTo(const WindowsErrorCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FileErrorFromWindows : public ::testing::TestWithParam<WindowsErrorCase>
+{
+};
+
+TEST_P(FileErrorFromWindows, MapsCodeAndMessage)
+{
+    const FileError e = fileErrorOf(std::error_code(GetParam().error, std::system_category()));
+    EXPECT_EQ(e.code(), GetParam().code);
+    EXPECT_EQ(std::string(e.what()), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FileErrorFromWindows,
+    ::testing::Values(
+        WindowsErrorCase{"FileNotFound", ERROR_FILE_NOT_FOUND, 2, "File not found"},
+        WindowsErrorCase{"PathNotFound", ERROR_PATH_NOT_FOUND, 3, "Invalid filename"},
+        WindowsErrorCase{"InvalidName", ERROR_INVALID_NAME, 3, "Invalid filename"},
+        WindowsErrorCase{"NameTooLong", ERROR_FILENAME_EXCED_RANGE, 3, "Invalid filename"},
+        WindowsErrorCase{"DriveNotReady", ERROR_NOT_READY, 3, "Invalid filename"},
+        WindowsErrorCase{"TooManyOpenFiles", ERROR_TOO_MANY_OPEN_FILES, 4, "Too many open files"},
+        WindowsErrorCase{"AccessDenied", ERROR_ACCESS_DENIED, 5, "File access denied"},
+        WindowsErrorCase{"WriteProtected", ERROR_WRITE_PROTECT, 5, "File access denied"},
+        WindowsErrorCase{"DiskFull", ERROR_DISK_FULL, 101, "Disk full"},
+        WindowsErrorCase{"HandleDiskFull", ERROR_HANDLE_DISK_FULL, 101, "Disk full"},
+        WindowsErrorCase{"Quota", 1295, 101, "Disk full"},
+        WindowsErrorCase{"SharingViolation", ERROR_SHARING_VIOLATION, 32, "I/O error 32"},
+        WindowsErrorCase{"LockViolation", ERROR_LOCK_VIOLATION, 33, "I/O error 33"},
+        WindowsErrorCase{"NetworkNameGone", ERROR_NETNAME_DELETED, 64, "I/O error 64"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A device and a pipe are what they are, and never a catalogue.
+TEST(FileSystem, DeviceAndPipeAreNotFiles)
+{
+    const std::optional<FileInfo> device = pathInfo("NUL", Links::Follow);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->kind, FileKind::Device);
+
+    const std::wstring name =
+        L"\\\\.\\pipe\\ovarel-test-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE pipe = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 4, 512,
+                                           512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const std::optional<FileInfo> info = pathInfo(fs::path(name), Links::Follow);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, FileKind::Fifo);
+    EXPECT_FALSE(readCatalogueFile(fs::path(name), [](const TMatiere &) {}));
+    try {
+        writeCatalogueFile(noisyRecords(1), fs::path(name));
+        ADD_FAILURE() << "a pipe was saved over";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.code(), 5);
+    }
+    ::CloseHandle(pipe);
+    EXPECT_FALSE(pathInfo(fs::path(name), Links::Follow));
+}
+
+// The attributes that describe the old file stay on the new one.
+TEST_F(CatalogueFile, ReplacedFileKeepsItsAttributes)
+{
+    writeBytes(file, "");
+    constexpr DWORD Kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), Kept));
+    // As far as the file system keeps them (Wine keeps hidden and system only).
+    const DWORD before = ::GetFileAttributesW(file.c_str()) & Kept;
+    ASSERT_NE(before, 0u);
+    writeCatalogueFile(noisyRecords(2), file);
+    EXPECT_EQ(::GetFileAttributesW(file.c_str()) & Kept, before);
+    EXPECT_EQ(readBytes(file), bytesOf(noisyRecords(2)));
+}
+
+// Names outside the ANSI code page are written and read back whole.
+TEST_F(CatalogueFile, NamesOutsideTheCodePageWork)
+{
+    const fs::path place =
+        folder.path() / fs::path(u8"Atelier Мастерская") / fs::path(u8"Résine.ref");
+    fs::create_directories(place.parent_path());
+    const std::vector<TMatiere> records = noisyRecords(2);
+    writeCatalogueFile(records, place);
+    EXPECT_TRUE(read(place));
+    EXPECT_EQ(bytesOf(received), bytesOf(records));
+    EXPECT_TRUE(fs::exists(place.parent_path() / fs::path(u8".Résine.ref.lock")));
+}
+#endif
 
 } // namespace

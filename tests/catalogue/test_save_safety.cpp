@@ -6,8 +6,10 @@
 #include "CatalogueFile.h"
 #include "CatalogueLock.h"
 #include "CatalogueTable.h"
+#include "ChildProcess.h"
 #include "SystemHelpers.h"
 #include "TempFolder.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +19,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -54,6 +61,7 @@ int tempFilesIn(const fs::path &folder)
     return count;
 }
 
+#ifndef _WIN32
 // Runs `body` in a child process as `uid`:`gid` with the extra `groups`; the
 // child exits with body's result (99 when the rights cannot be dropped).
 pid_t spawnAs(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
@@ -111,19 +119,49 @@ constexpr gid_t NoGroup = 65534;
 constexpr uid_t Operator1 = 4101; // two workshop operators, members of the group below
 constexpr uid_t Operator2 = 4102;
 constexpr gid_t Workshop = 4100;
+#endif
+
+const std::vector<TMatiere> BigCatalogue = catalogueOf(255, 1);
+const std::vector<TMatiere> SmallCatalogue = catalogueOf(100, 7);
+
+// Saves the big and the small catalogue in turn into args[0] until killed;
+// args[1] is made once the first save is complete.
+const ChildRole SaveLoop("save-loop", [](const std::vector<std::string> &args) {
+    for (int i = 0;; ++i) {
+        writeCatalogueFile(i % 2 == 0 ? BigCatalogue : SmallCatalogue, args[0]);
+        if (i == 0)
+            touchFile(args[1]);
+    }
+    return 0;
+});
+
+// Holds the lock of the catalogue args[0], makes args[1], and keeps the lock
+// until args[2] exists.
+const ChildRole LockHolder("hold-lock", [](const std::vector<std::string> &args) {
+    OpenOptions options;
+    options.access = Access::ReadWrite;
+    options.creation = Creation::IfMissing;
+    const Opened opened = openFile(lockFileOf(args[0]), options);
+    if (!opened || tryLockFile(opened.file) != LockResult::Locked)
+        return 1;
+    touchFile(args[1]);
+    return waitForFile(args[2]) ? 0 : 2;
+});
 
 class SaveSafety : public ::testing::Test
 {
 protected:
     TempFolder folder;
     fs::path file = folder / "matiere.ref";
-    const std::vector<TMatiere> big = catalogueOf(255, 1);
-    const std::vector<TMatiere> small = catalogueOf(100, 7);
+    const std::vector<TMatiere> &big = BigCatalogue;
+    const std::vector<TMatiere> &small = SmallCatalogue;
 
     void SetUp() override
     {
+#ifndef _WIN32
         // Children that drop their rights must reach the folder.
         fs::permissions(folder.path(), static_cast<fs::perms>(0777), fs::perm_options::replace);
+#endif
     }
 };
 
@@ -133,35 +171,37 @@ protected:
 // one, and at most its own temporary file, which the next save removes.
 TEST_F(SaveSafety, KilledSavesLeaveAWholeFileAndNoClutter)
 {
+    // The kills fall within two saves' time after the child's first: where
+    // saves are slow (Wine on a busy machine) a fixed window would end before
+    // the next save reaches its temporary file.
+    const auto before = std::chrono::steady_clock::now();
+    writeCatalogueFile(big, file);
     writeCatalogueFile(small, file);
+    const auto twoSaves = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - before);
+    const auto killWindow = std::max<std::int64_t>(8000, twoSaves.count());
     const std::string bigBytes = bytesOf(big);
     const std::string smallBytes = bytesOf(small);
     std::mt19937 random(12345);
     int torn = 0;
     int tooManyLeftovers = 0;
     int leftBehind = 0;
+#ifdef _WIN32
+    constexpr int Rounds = 40; // each child is a program started anew, far slower
+#else
     constexpr int Rounds = 200;
-    for (int round = 0; round < Rounds; ++round) {
+#endif
+    // On a busy machine kills may miss every save for a while: more rounds
+    // then, until one hits.
+    for (int round = 0; round < Rounds || (leftBehind == 0 && round < 3 * Rounds); ++round) {
         // The kill's moment is counted from the child's first complete save, so
         // that a slow start on a busy machine does not leave every save untouched.
-        int started[2];
-        ASSERT_EQ(::pipe(started), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(started[0]);
-            for (int i = 0;; ++i) {
-                writeCatalogueFile(i % 2 == 0 ? big : small, file);
-                if (i == 0)
-                    ::close(started[1]);
-            }
-        }
-        ::close(started[1]);
-        char none;
-        (void)!::read(started[0], &none, 1); // returns once the child closed its end
-        ::close(started[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        const fs::path started = folder / ("started-" + std::to_string(round));
+        ChildProcess child("save-loop", {utf8Of(file), utf8Of(started)});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(waitForFile(started)) << "the saving child did not start";
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % killWindow));
+        child.kill();
         const std::string now = readBytes(file);
         if (now != bigBytes && now != smallBytes)
             ++torn;
@@ -188,13 +228,13 @@ TEST_F(SaveSafety, StaleTemporaryFilesGoAndLiveOnesStay)
     const fs::path live = folder / ".matiere.ref.tmp-456-ijklmnop";
     const fs::path oldVersionStale = folder / ".matiere.ref.999999999.abcd1234";
     const fs::path oldVersionLive =
-        folder / (".matiere.ref." + std::to_string(::getpid()) + ".efgh5678");
+        folder / (".matiere.ref." + std::to_string(currentProcessId()) + ".efgh5678");
     const fs::path unrelated = folder / "matiere.ref.bak";
     for (const fs::path &p : {stale, live, oldVersionStale, oldVersionLive, unrelated})
         writeBytes(p, "partial");
-    const int liveFd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(liveFd, 0);
-    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0); // a save still writing it
+    Opened liveFile = openFile(live);
+    ASSERT_TRUE(liveFile);
+    ASSERT_EQ(tryLockFile(liveFile.file), LockResult::Locked); // a save still writing it
 
     // At start, the load cleans as a save does.
     TCatalogueTable table;
@@ -205,7 +245,7 @@ TEST_F(SaveSafety, StaleTemporaryFilesGoAndLiveOnesStay)
     EXPECT_TRUE(fs::exists(oldVersionLive));
     EXPECT_TRUE(fs::exists(unrelated));
 
-    ::close(liveFd); // its writer ends
+    liveFile.file.close(); // its writer ends
     writeCatalogueFile(big, file);
     EXPECT_FALSE(fs::exists(live));
     EXPECT_TRUE(readBytes(file) == bytesOf(big));
@@ -232,6 +272,10 @@ class SaveRace : public SaveSafety, public ::testing::WithParamInterface<RaceCas
 // other 100: the file is always wholly one of the two.
 TEST_P(SaveRace, LeavesOneWholeCatalogue)
 {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "POSIX only: the savers run as another user, so that the folder can be closed to them";
+#else
     writeCatalogueFile(small, file);
     fs::permissions(file, static_cast<fs::perms>(0666), fs::perm_options::replace);
     if (GetParam().inPlace)
@@ -280,6 +324,7 @@ TEST_P(SaveRace, LeavesOneWholeCatalogue)
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(tempFilesIn(folder.path()), 0);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SaveRace,
@@ -291,9 +336,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, SaveRace,
 TEST_F(SaveSafety, LockHeldByAnotherProgramIsWaitedForThenReported)
 {
     writeCatalogueFile(small, file);
-    const int held = ::open(lockFileOf(file).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const fs::path holding = folder / "holding", release = folder / "release";
+    ChildProcess holder("hold-lock", {utf8Of(file), utf8Of(holding), utf8Of(release)});
+    ASSERT_TRUE(holder.started());
+    ASSERT_TRUE(waitForFile(holding)) << "the other program did not take the lock";
 
     SaveOptions options;
     options.lockWait = std::chrono::milliseconds(200);
@@ -307,15 +353,110 @@ TEST_F(SaveSafety, LockHeldByAnotherProgramIsWaitedForThenReported)
     EXPECT_TRUE(readBytes(file) == bytesOf(small));
 
     // Released while a save waits: that save goes on.
-    std::thread release([held] {
+    std::thread releasing([&release] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ::close(held);
+        touchFile(release);
     });
     options.lockWait = std::chrono::seconds(10);
     writeCatalogueFile(big, file, options);
-    release.join();
+    releasing.join();
+    EXPECT_EQ(holder.wait(), 0);
     EXPECT_TRUE(readBytes(file) == bytesOf(big));
 }
+
+#ifdef _WIN32
+// A program that holds the catalogue open without letting it be deleted (an
+// antivirus, an indexer) refuses its replacement for a moment, and one that
+// does not let it be written refuses its open too: the save tries again, and
+// replaces the file once it is free.
+TEST_F(SaveSafety, FileHeldForAMomentIsReplacedOnceFreed)
+{
+    for (const DWORD sharing :
+         {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, DWORD{FILE_SHARE_READ}}) {
+        SCOPED_TRACE(sharing);
+        writeCatalogueFile(small, file);
+        const HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::thread releasing([held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::CloseHandle(held);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        writeCatalogueFile(big, file);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        releasing.join();
+        EXPECT_TRUE(readBytes(file) == bytesOf(big));
+        EXPECT_EQ(tempFilesIn(folder.path()), 0);
+        // The save was refused while the file was held, not done through it.
+        EXPECT_GE(waited, std::chrono::milliseconds(250));
+    }
+}
+
+// Held past the save's patience, the file is waited for no longer. A holder
+// that lets others write gets the file written in place, as when a replace is
+// refused (its own handle then reads the new bytes); one that does not lets
+// the save open nothing, which fails with "I/O error 32" and leaves the old
+// file whole. No temporary file is left.
+struct HeldCase
+{
+    const char *name;
+    DWORD sharing;       // what the holder lets others do
+    bool writtenInPlace; // false: the save fails
+};
+
+void PrintTo(const HeldCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FileHeldTooLong : public SaveSafety, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+TEST_P(FileHeldTooLong, EndsTheWaitAndKeepsTheFileWhole)
+{
+    writeCatalogueFile(small, file);
+    const HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, GetParam().sharing, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    SaveOptions options;
+    options.heldWait = std::chrono::milliseconds(300);
+    options.backupFolder = folder / "copies";
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<FileError> error;
+    try {
+        writeCatalogueFile(big, file, options);
+    } catch (const FileError &e) {
+        error = e;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    std::string seen(bytesOf(big).size() + 1, '\0');
+    DWORD got = 0;
+    ASSERT_TRUE(::ReadFile(held, seen.data(), static_cast<DWORD>(seen.size()), &got, nullptr));
+    seen.resize(got);
+    ::CloseHandle(held);
+
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(4)) << "the default wait was taken";
+    if (GetParam().writtenInPlace) {
+        EXPECT_FALSE(error) << error->what();
+        EXPECT_TRUE(seen == bytesOf(big));
+    } else {
+        ASSERT_TRUE(error);
+        EXPECT_STREQ(error->what(), "I/O error 32");
+        EXPECT_TRUE(seen == bytesOf(small));
+    }
+    EXPECT_TRUE(readBytes(file) == seen);
+    EXPECT_EQ(tempFilesIn(folder.path()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, FileHeldTooLong,
+                         ::testing::Values(HeldCase{"ReaderLettingOthersWrite",
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+                                           HeldCase{"ReaderAlone", FILE_SHARE_READ, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+#endif
 
 // --- Another program's change ------------------------------------------------
 
@@ -382,6 +523,17 @@ INSTANTIATE_TEST_SUITE_P(
                                      writeBytes(f, bytes);
                                  },
                                  true},
+                      // As two saves in one 2 s step of FAT leave it: the same size and
+                      // time. Only the content tells.
+                      ChangeCase{"OneByteChangedTimeKept",
+                                 [](const fs::path &f) {
+                                     const auto time = fs::last_write_time(f);
+                                     std::string bytes = readBytes(f);
+                                     bytes[776] ^= 1;
+                                     writeBytes(f, bytes);
+                                     fs::last_write_time(f, time);
+                                 },
+                                 true},
                       ChangeCase{"RecordAdded",
                                  [](const fs::path &f) {
                                      writeBytes(f, readBytes(f) + bytesOf(catalogueOf(1, 3)));
@@ -415,6 +567,9 @@ TEST_F(SaveSafety, FirstSaveAsksOnlyWhenTheFileAppearedMeanwhile)
 // its group and mode, so the other can still save.
 TEST_F(SaveSafety, SaveByAGroupMemberKeepsTheGroup)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: user and group ids";
+#else
     fs::permissions(folder.path(), static_cast<fs::perms>(0775), fs::perm_options::replace);
     ASSERT_EQ(::chown(folder.path().c_str(), 0, Workshop), 0);
     writeCatalogueFile(small, file);
@@ -434,12 +589,16 @@ TEST_F(SaveSafety, SaveByAGroupMemberKeepsTheGroup)
     EXPECT_TRUE(readBytes(file) == bytesOf(small));
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, Workshop);
+#endif
 }
 
 // In a folder open to all but sticky, nobody but its owner may replace a file;
 // a file open to all is then written in place, under the lock.
 TEST_F(SaveSafety, StickyFolderFileOfAnotherOwnerIsWrittenInPlace)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: sticky folders and user ids";
+#else
     fs::permissions(folder.path(), static_cast<fs::perms>(01777), fs::perm_options::replace);
     writeCatalogueFile(small, file);
     ASSERT_EQ(::chown(file.c_str(), Operator2, Operator2), 0);
@@ -460,12 +619,16 @@ TEST_F(SaveSafety, StickyFolderFileOfAnotherOwnerIsWrittenInPlace)
     EXPECT_EQ(tempFilesIn(folder.path()), 0);
     // A save that succeeds leaves no copy behind.
     EXPECT_TRUE(!fs::exists(folder / "copies") || fs::is_empty(folder / "copies"));
+#endif
 }
 
 // An in-place write that fails puts the old bytes back and says where a copy of
 // them is kept.
 TEST_F(SaveSafety, FailedInPlaceWriteTellsWhereTheCopyIs)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a folder closed to an ordinary user";
+#else
     writeCatalogueFile(small, file);
     fs::permissions(file, static_cast<fs::perms>(0666), fs::perm_options::replace);
     const fs::path copies = folder / "copies";
@@ -504,8 +667,10 @@ TEST_F(SaveSafety, FailedInPlaceWriteTellsWhereTheCopyIs)
     EXPECT_TRUE(readBytes(kept[0]) == bytesOf(small));
     EXPECT_EQ(message.rfind("Disk full. ", 0), 0u) << message;
     EXPECT_NE(message.find(kept[0].string()), std::string::npos) << message;
+#endif
 }
 
+#ifndef _WIN32
 // The save copies that in-place saves of `catalogue` left in `folder`.
 std::set<std::string> saveCopiesIn(const fs::path &folder, const std::string &catalogue)
 {
@@ -537,12 +702,17 @@ int failedInPlaceSave(const fs::path &file, const fs::path &copies,
     }));
 }
 
+#endif
+
 // Interrupted in-place saves leave copies; the next save that succeeds keeps
 // the newest 5 of that catalogue's and removes the others, except one that a
 // running save still holds. Another catalogue's copies, import copies and
 // copies named as earlier versions named them stay.
 TEST_F(SaveSafety, InterruptedInPlaceSavesKeepTheNewestFiveCopies)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a folder closed to an ordinary user";
+#else
     const fs::path other = folder / "autre.ref";
     for (const fs::path &f : {file, other}) {
         writeCatalogueFile(small, f);
@@ -591,13 +761,15 @@ TEST_F(SaveSafety, InterruptedInPlaceSavesKeepTheNewestFiveCopies)
               (std::set<std::string>{made[3], made[4], made[5], made[6], made[7]}));
     for (int i = 3; i < 8; ++i)
         EXPECT_TRUE(readBytes(copies / made[i]) == bytesOf(small)) << made[i];
+#endif
 }
 
 // --- Links and special files -------------------------------------------------
 
 TEST_F(SaveSafety, LinkToNothingIsRefusedAndStaysALink)
 {
-    fs::create_symlink(folder / "elsewhere" / "matiere.ref", file);
+    if (!makeSymlink(folder / "elsewhere" / "matiere.ref", file))
+        GTEST_SKIP() << "symbolic links are refused here (Windows needs a privilege)";
     try {
         writeCatalogueFile(small, file);
         ADD_FAILURE() << "a dangling link was saved over";
@@ -646,8 +818,10 @@ TEST_P(SpecialFile, IsNeitherReadNorReplaced)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SpecialFile,
     ::testing::Values(
+#ifndef _WIN32
         SpecialCase{"Fifo", [](const fs::path &f) { ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0); }},
         SpecialCase{"LinkToDevZero", [](const fs::path &f) { fs::create_symlink("/dev/zero", f); }},
+#endif
         SpecialCase{"Folder", [](const fs::path &f) { fs::create_directory(f); }}),
     [](const auto &info) { return std::string(info.param.name); });
 

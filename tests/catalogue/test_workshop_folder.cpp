@@ -1,4 +1,5 @@
 #include "CatalogueFile.h"
+#include "FileSystem.h"
 #include "SystemHelpers.h"
 #include "TempFolder.h"
 #include "WorkshopFolder.h"
@@ -16,11 +17,13 @@
 #include <cstdlib>
 #include <thread>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -150,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return fs::is_regular_file(p.folder / "matiere.ref") &&
                             fs::file_size(p.folder / "matiere.ref") == 0;
                  }},
+#ifndef _WIN32
         SeedCase{"LinkToAMissingFile",
                  [](const Place &p) {
                      fs::create_directory(p.folder);
@@ -161,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 p.home / "elsewhere.ref" &&
                             !fs::exists(p.home / "elsewhere.ref");
                  }},
+#endif
         SeedCase{"CatalogueNameTakenByAFolder",
                  [](const Place &p) { fs::create_directories(p.folder / "matiere.ref"); },
                  StarterCopy::KeptExisting, "", Afterwards::Untouched,
@@ -195,6 +200,9 @@ TEST_F(WorkshopFolderCopy, SecondStartKeepsTheChangedCatalogue)
 // The installed starter is read-only; the workshop's copy must be saved later.
 TEST_F(WorkshopFolderCopy, CopyIsWritableUnderTheUmask)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits and the umask";
+#else
     fs::permissions(place.starter,
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const mode_t previous = ::umask(027);
@@ -203,10 +211,14 @@ TEST_F(WorkshopFolderCopy, CopyIsWritableUnderTheUmask)
     ASSERT_EQ(result, StarterCopy::Copied);
     EXPECT_EQ(fs::status(place.folder / "matiere.ref").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
 }
 
 TEST_F(WorkshopFolderCopy, FullDiskLeavesNoCatalogue)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a tmpfs mounted for the test";
+#else
     const fs::path mountPoint = scratch / "tiny";
     fs::create_directory(mountPoint);
     TinyTmpfs tiny(mountPoint, "64k");
@@ -229,6 +241,7 @@ TEST_F(WorkshopFolderCopy, FullDiskLeavesNoCatalogue)
     writeBytes(place.starter, starterBytes);
     EXPECT_EQ(prepareWorkshopFolder(place.folder, place.starter), StarterCopy::Copied);
     EXPECT_EQ(readBytes(place.folder / "matiere.ref"), starterBytes);
+#endif
 }
 
 // A start killed in the middle of the copy leaves only a temporary file, which
@@ -236,6 +249,9 @@ TEST_F(WorkshopFolderCopy, FullDiskLeavesNoCatalogue)
 // written, tidying leaves it alone.
 TEST_F(WorkshopFolderCopy, KilledCopyIsTidiedAwayByTheNextSave)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a FIFO holds the copy in the middle";
+#else
     // A pipe as the starter: the copy waits for each byte the test hands on.
     fs::remove(place.starter);
     ASSERT_EQ(::mkfifo(place.starter.c_str(), 0600), 0);
@@ -281,6 +297,7 @@ TEST_F(WorkshopFolderCopy, KilledCopyIsTidiedAwayByTheNextSave)
     writeBytes(place.starter, starterBytes);
     EXPECT_EQ(prepareWorkshopFolder(place.folder, place.starter), StarterCopy::Copied);
     EXPECT_EQ(readBytes(place.folder / "matiere.ref"), starterBytes);
+#endif
 }
 
 using WorkshopFolderDeathTest = WorkshopFolderCopy;
@@ -288,6 +305,9 @@ using WorkshopFolderDeathTest = WorkshopFolderCopy;
 // A home that the user may not write in: the error is the system's, nothing is made.
 TEST_F(WorkshopFolderDeathTest, HomeRefusedToAnOrdinaryUser)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: user ids";
+#else
     fs::permissions(scratch.path(),
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(place.home,
@@ -306,7 +326,24 @@ TEST_F(WorkshopFolderDeathTest, HomeRefusedToAnOrdinaryUser)
                 }),
                 ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(fs::exists(place.folder));
+#endif
 }
+
+#ifdef _WIN32
+
+// The workshop folder the commands read: "Ovarel" in the Documents known folder,
+// which is there; the lookup creates nothing.
+TEST(UserWorkshopFolder, IsOvarelInTheDocumentsFolder)
+{
+    const fs::path folder = userWorkshopFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(folder.is_absolute()) << folder;
+    EXPECT_EQ(folder.filename(), "Ovarel");
+    EXPECT_TRUE(fs::is_directory(folder.parent_path())) << folder;
+    EXPECT_EQ(folder.parent_path(), userDocumentsFolder());
+}
+
+#else
 
 // The workshop folder the commands read: "Ovarel" in $HOME, or in the account's
 // home where $HOME says nothing. The lookup creates nothing.
@@ -363,5 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HomeCase{"HomeWithTrailingSlash", "/nonexistent/home/atelier/", false},
                       HomeCase{"HomeEmpty", "", true}, HomeCase{"HomeUnset", std::nullopt, true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+#endif
 
 } // namespace

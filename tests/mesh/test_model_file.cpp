@@ -71,6 +71,40 @@ std::string triangleStripPly()
 // missing top face (10 x 20, 15 above the centre) takes its cone away.
 const double OpenBoxVolume = 6000 - 10 * 20 * 15 / 3.0;
 
+// A file that the build without Assimp, minizip and expat does not read: a
+// 3MF, OBJ or PLY file, not empty (an empty file is refused as such first).
+bool needsFullBuild(const std::string &fileName, const std::string &bytes)
+{
+#ifdef OVAREL_MESH_FULL
+    (void)fileName;
+    (void)bytes;
+    return false;
+#else
+    std::string ext = fileName.substr(fileName.rfind('.') + 1);
+    for (char &c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return !bytes.empty() && (ext == "3mf" || ext == "obj" || ext == "ply");
+#endif
+}
+
+// That build refuses such a file, from disk and from memory, saying why.
+void expectNeedsFullBuild(const Scratch &folder, const std::string &fileName,
+                          const std::string &bytes)
+{
+    const std::string ext = fileName.substr(fileName.rfind('.') + 1);
+    for (const bool fromMemory : {false, true}) {
+        try {
+            if (fromMemory)
+                readModelBytes(bytes.data(), bytes.size(), ext, TModelUnit::Millimetre);
+            else
+                measureModelFile(folder.write(fileName, bytes), TModelUnit::Millimetre);
+            ADD_FAILURE() << fileName << " was read";
+        } catch (const MeshError &e) {
+            EXPECT_STREQ(e.what(), meshmsg::NeedsFullBuild);
+        }
+    }
+}
+
 struct FileCase
 {
     const char *name;
@@ -97,6 +131,10 @@ TEST_P(ModelFileTest, ReadsTheVolumeOfTheFile)
 {
     const FileCase &c = GetParam();
     Scratch folder;
+    if (needsFullBuild(c.fileName, c.bytes)) {
+        expectNeedsFullBuild(folder, c.fileName, c.bytes);
+        return;
+    }
     const TMeshMeasure m = measureModelFile(folder.write(c.fileName, c.bytes), c.unit);
     EXPECT_EQ(realToStr(m.Volume), realToStr(c.volume));
     EXPECT_EQ(m.Closed, c.closed);
@@ -195,6 +233,10 @@ TEST_P(BadFileTest, IsRefusedWithItsReason)
 {
     const BadCase &c = GetParam();
     Scratch folder;
+    if (needsFullBuild(c.fileName, c.bytes)) {
+        expectNeedsFullBuild(folder, c.fileName, c.bytes);
+        return;
+    }
     const std::string path = folder.write(c.fileName, c.bytes);
     try {
         const TMeshMeasure m = measureModelFile(path, TModelUnit::Millimetre);

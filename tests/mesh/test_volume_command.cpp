@@ -1,5 +1,7 @@
 // The ovarel-volume command, run as a child process as scripts run it.
 
+#include "ChildProcess.h"
+#include "MeshError.h"
 #include "ModelFixtures.h"
 #include "NumberText.h"
 #include "Scratch.h"
@@ -11,56 +13,19 @@
 
 #include <cstdint>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
-struct CommandRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the command with `args`, never through a shell; `home`, when given, is
-// its $HOME; under a limit of its address space when one is given.
-CommandRun run(const Scratch &folder, const std::vector<std::string> &args,
+// Runs the command with `args` in the folder, never through a shell; `home`,
+// when given, is its $HOME; under a limit of its address space when one is
+// given (POSIX only).
+ProgramRun run(const Scratch &folder, const std::vector<std::string> &args,
                const std::string &home = {}, std::uint64_t addressSpace = 0)
 {
-    const std::string outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
-    std::vector<char *> argv{const_cast<char *>(OVAREL_VOLUME_COMMAND)};
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Relative names are the folder's.
-        if (::chdir((folder / "").c_str()) != 0)
-            ::_exit(126);
-        if (!home.empty() && ::setenv("HOME", home.c_str(), 1) != 0)
-            ::_exit(126);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (addressSpace != 0) {
-            const rlimit limit{addressSpace, addressSpace};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0)
-                ::_exit(125);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    CommandRun r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Scratch::read(outPath);
-    r.err = Scratch::read(errPath);
-    return r;
+    ProgramSetting setting;
+    if (!home.empty())
+        setting.environment.emplace_back("HOME", home);
+    setting.addressSpace = addressSpace;
+    return runProgram(OVAREL_VOLUME_COMMAND, args, folder.path(), setting);
 }
 
 struct File
@@ -108,6 +73,12 @@ std::string lines(const Scratch &folder, const std::vector<std::string> &texts)
 
 TEST_P(CommandTest, PrintsOneLinePerFile)
 {
+#ifndef OVAREL_MESH_FULL
+    for (const File &f : GetParam().files) {
+        if (!f.name.ends_with(".stl"))
+            GTEST_SKIP() << "3MF, OBJ and PLY files need the full build (Assimp, minizip, expat)";
+    }
+#endif
     const CommandCase &c = GetParam();
     Scratch folder;
     for (const File &f : c.files)
@@ -115,7 +86,7 @@ TEST_P(CommandTest, PrintsOneLinePerFile)
     std::vector<std::string> args;
     for (const std::string &a : c.args)
         args.push_back(expand(folder, a));
-    const CommandRun r = run(folder, args);
+    const ProgramRun r = run(folder, args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, lines(folder, c.out));
     EXPECT_EQ(r.err, lines(folder, c.err));
@@ -305,7 +276,7 @@ TEST_P(UsageTest, ExplainsItself)
 {
     const UsageCase &c = GetParam();
     Scratch folder;
-    const CommandRun r = run(folder, c.args);
+    const ProgramRun r = run(folder, c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.expected), std::string::npos)
         << r.out << r.err;
@@ -358,6 +329,32 @@ INSTANTIATE_TEST_SUITE_P(
                               "--marge, --pas et --compact vont avec --moule"}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
+// A name outside the ANSI code page reaches the command whole, and is printed
+// back whole (on Windows the narrow arguments would lose it).
+TEST(VolumeCommand, NameOutsideTheCodePageIsReadAndPrinted)
+{
+    Scratch folder;
+    folder.write("Résine Мастер.stl", asciiStl(Box));
+    const ProgramRun r = run(folder, {"Résine Мастер.stl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Résine Мастер.stl\t6000.00 mm^3\tclosed\t12\n");
+}
+
+#ifndef OVAREL_MESH_FULL
+// The build without Assimp, minizip and expat names what it lacks.
+TEST(VolumeCommand, OtherFormatsNeedTheFullBuild)
+{
+    Scratch folder;
+    folder.write("box.3mf", threeMf(Box));
+    folder.write("box.obj", obj(Box));
+    const ProgramRun r = run(folder, {"box.3mf", "box.obj"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "box.3mf: " + std::string(meshmsg::NeedsFullBuild) +
+                         "\nbox.obj: " + meshmsg::NeedsFullBuild + "\n");
+}
+#endif
+
 // Under a limit of its address space, as the window runs it, the command
 // reports a model it has no room for as too big. A build with sanitizers
 // cannot start under such a limit (their shadow memory is reserved first), and
@@ -365,6 +362,9 @@ INSTANTIATE_TEST_SUITE_P(
 // inflated size is what refuses a ZIP bomb.
 TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
 {
+#if !defined(OVAREL_MESH_FULL) || defined(_WIN32)
+    GTEST_SKIP() << "needs a limit of the address space (POSIX) and the 3MF reader";
+#endif
     const std::uint64_t limit = std::uint64_t{256} << 20;
     {
         Scratch folder;
@@ -398,12 +398,11 @@ TEST(VolumeCommand, OutOfMemoryIsATooBigModel)
     folder.write("many.3mf", zip({{"[Content_Types].xml", ThreeMfTypes},
                                   {"_rels/.rels", threeMfRels()},
                                   {"3D/3dmodel.model", model, true}}));
-    const CommandRun r = run(folder, {"many.3mf"}, {}, limit);
+    const ProgramRun r = run(folder, {"many.3mf"}, {}, limit);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "many.3mf: modèle trop grand\n");
 }
-
 
 // --atelier: a relative name is read in ~/Ovarel, which is never created; an
 // error says where the command looked.
@@ -428,6 +427,10 @@ class WorkshopTest : public testing::TestWithParam<WorkshopCase>
 
 TEST_P(WorkshopTest, ReadsRelativeNamesInTheWorkshop)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: on Windows the workshop is in the Documents known folder, which "
+                    "no variable moves, and a test never writes in the user's own";
+#endif
     const WorkshopCase &c = GetParam();
     Scratch folder;
     const std::string home = folder / "maison";
@@ -442,7 +445,7 @@ TEST_P(WorkshopTest, ReadsRelativeNamesInTheWorkshop)
     std::vector<std::string> args;
     for (const std::string &a : c.args)
         args.push_back(expand(folder, a));
-    const CommandRun r = run(folder, args, home);
+    const ProgramRun r = run(folder, args, home);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, lines(folder, c.out));
     std::string err;

@@ -2,14 +2,19 @@
 
 // Sets the immutable flag on a file while it lives: even root can then neither
 // write, replace nor remove it. ok() is false where the file system or the
-// rights do not allow the flag; the caller then skips its test.
+// rights do not allow the flag; the caller then skips its test. On Windows the
+// flag is the read-only attribute, which refuses the same three to everyone.
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 class ImmutableFlag
 {
@@ -33,6 +38,28 @@ public:
     }
 
 private:
+#ifdef _WIN32
+    bool change(bool on)
+    {
+        const DWORD attributes = ::GetFileAttributesW(m_path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return false;
+        const DWORD changed =
+            on ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~FILE_ATTRIBUTE_READONLY);
+        if (!::SetFileAttributesW(m_path.c_str(), changed))
+            return false;
+        if (!on)
+            return true;
+        // Wine run as root keeps the attribute but lets the file be written.
+        const HANDLE probe = ::CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return true;
+        ::CloseHandle(probe);
+        ::SetFileAttributesW(m_path.c_str(), attributes);
+        return false;
+    }
+#else
     bool change(bool on)
     {
         const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -47,6 +74,7 @@ private:
         ::close(fd);
         return done;
     }
+#endif
 
     std::filesystem::path m_path;
     bool m_ok = false;

@@ -2,8 +2,10 @@
 
 #include "CatalogueCsv.h"
 #include "CatalogueFile.h"
+#include "ChildProcess.h"
 #include "ImmutableFlag.h"
 #include "TempFolder.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,11 @@
 
 #include <thread>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -69,6 +72,28 @@ std::vector<fs::path> importCopiesIn(const fs::path &folder)
     return copies;
 }
 
+// The variable that names the user's state folder, and setting it (unset: nullopt).
+#ifdef _WIN32
+constexpr const char *StateVariable = "LOCALAPPDATA";
+#else
+constexpr const char *StateVariable = "XDG_STATE_HOME";
+#endif
+
+void setStateVariable(const std::optional<std::string> &value)
+{
+#ifdef _WIN32
+    // An empty value removes it.
+    const std::string text = value.value_or("");
+    ::_putenv_s(StateVariable, text.c_str());
+    ::_wputenv_s(L"LOCALAPPDATA", fs::path(text).wstring().c_str());
+#else
+    if (value)
+        ::setenv(StateVariable, value->c_str(), 1);
+    else
+        ::unsetenv(StateVariable);
+#endif
+}
+
 // Works in a fresh folder, which is also the working folder (the default
 // catalogue is "matiere.ref" there), holding a catalogue of two materials. The
 // user's state folder, where an import keeps the catalogue it replaces, is
@@ -82,17 +107,14 @@ protected:
         fs::current_path(folder.path());
         writeBytes("matiere.ref", bytesOf(twoMaterials()));
         original = readBytes("matiere.ref");
-        if (const char *state = std::getenv("XDG_STATE_HOME"))
+        if (const char *state = std::getenv(StateVariable))
             m_previousState = state;
-        ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+        setStateVariable((folder / "state").string());
     }
     void TearDown() override
     {
         fs::current_path(m_previous);
-        if (m_previousState)
-            ::setenv("XDG_STATE_HOME", m_previousState->c_str(), 1);
-        else
-            ::unsetenv("XDG_STATE_HOME");
+        setStateVariable(m_previousState);
     }
 
     TempFolder folder;
@@ -247,6 +269,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    std::vector<std::string>{"import", "bon.csv", "dossier.ref"}, CommandFileFailed,
                    "", "impossible d'écrire « dossier.ref » : c'est un dossier ; le fichier"},
+#ifdef _WIN32
+        StatusCase{"ImportOverADevice", writeGoodCsv,
+                   std::vector<std::string>{"import", "bon.csv", "NUL"}, CommandFileFailed, "",
+                   "impossible d'écrire « NUL » : c'est un périphérique ; le fichier"},
+        StatusCase{"ListDevice", {}, {"list", "NUL"}, CommandFileFailed, "",
+                   "impossible d'ouvrir « NUL » : c'est un périphérique\n"},
+#else
         StatusCase{"ImportOverAFifo",
                    [] {
                        writeGoodCsv();
@@ -268,8 +297,13 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"ExportFifo", [] { ASSERT_EQ(::mkfifo("tube.ref", 0600), 0); },
                    std::vector<std::string>{"export", "tube.ref"}, CommandFileFailed, "",
                    "impossible d'ouvrir « tube.ref » : c'est un tube nommé (FIFO)\n"},
-        StatusCase{"ListDevice", {}, {"list", "/dev/null"}, CommandFileFailed, "",
+        StatusCase{"ListDevice",
+                   {},
+                   {"list", "/dev/null"},
+                   CommandFileFailed,
+                   "",
                    "impossible d'ouvrir « /dev/null » : c'est un périphérique\n"},
+#endif
         StatusCase{"ImportHeaderOnly", writeHeaderOnlyCsv,
                    std::vector<std::string>{"import", "vide.csv"}, CommandBadInput, "",
                    "« vide.csv » ne contient aucune matière : l'import viderait le catalogue ; "
@@ -401,6 +435,9 @@ TEST_F(CatalogueCommand, ImportCreatesANamedCatalogue)
 // pipe, as `import <(...)` gives): the import writes nothing over that save.
 TEST_F(CatalogueCommand, ImportDoesNotOverwriteASaveMadeMeanwhile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a FIFO as the CSV";
+#else
     ASSERT_EQ(::mkfifo("flux.csv", 0600), 0);
     const std::vector<TMatiere> theirs = {threeOthers()[2]};
     std::thread otherProgram([&] {
@@ -416,6 +453,7 @@ TEST_F(CatalogueCommand, ImportDoesNotOverwriteASaveMadeMeanwhile)
     EXPECT_EQ(run.err, "ovarel-catalogue : « matiere.ref » a été modifié par un autre programme "
                        "pendant l'import ; rien n'a été écrit\n");
     EXPECT_EQ(readBytes("matiere.ref"), bytesOf(theirs));
+#endif
 }
 
 // Even root cannot replace an immutable file: the save fails and says so.
@@ -477,6 +515,10 @@ protected:
     void SetUp() override
     {
         CatalogueCommand::SetUp();
+#ifdef _WIN32
+        GTEST_SKIP() << "POSIX only: on Windows the workshop is in the Documents known folder, "
+                        "which no variable moves, and a test never writes in the user's own";
+#else
         if (const char *home = std::getenv("HOME"))
             m_home = home;
         home = fs::absolute("maison");
@@ -484,13 +526,16 @@ protected:
         fs::create_directories(workshop);
         ::setenv("HOME", home.c_str(), 1);
         writeBytes(workshop / "matiere.ref", bytesOf(threeOthers()));
+#endif
     }
     void TearDown() override
     {
+#ifndef _WIN32
         if (m_home)
             ::setenv("HOME", m_home->c_str(), 1);
         else
             ::unsetenv("HOME");
+#endif
         CatalogueCommand::TearDown();
     }
 
@@ -531,8 +576,7 @@ TEST_F(WorkshopCatalogue, ImportReplacesTheWorkshopsCatalogue)
     // The workshop's catalogue replaced is the one kept in the state folder.
     EXPECT_TRUE(run.out.starts_with("2 matières écrites dans " +
                                     shownPath(workshop / "matiere.ref") + "\n" +
-                                    "L'ancien catalogue est conservé dans « " +
-                                    copies.string()))
+                                    "L'ancien catalogue est conservé dans « " + copies.string()))
         << run.out;
     EXPECT_EQ(readBytes(workshop / "matiere.ref"), bytesOf(twoMaterials()));
     EXPECT_EQ(readBytes("matiere.ref"), original);
@@ -647,7 +691,7 @@ TEST_F(CatalogueCommand, StarterSourceIsTheExportOfTheStarterCatalogue)
 struct ProgramCase
 {
     const char *name;
-    std::string args;
+    std::vector<std::string> args;
     int status;
 };
 
@@ -663,27 +707,42 @@ class CatalogueProgram : public CatalogueCommand, public ::testing::WithParamInt
 // The installed command hands its arguments on and exits with the status.
 TEST_P(CatalogueProgram, ExitsWithTheCommandsStatus)
 {
-    const std::string line = "'" OVAREL_CATALOGUE_COMMAND "' " + GetParam().args + " 2>&1";
-    std::FILE *pipe = ::popen(line.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int wait = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(wait));
-    EXPECT_EQ(WEXITSTATUS(wait), GetParam().status) << output;
+    const ProgramRun run = runProgram(OVAREL_CATALOGUE_COMMAND, GetParam().args, folder.path());
+    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
     if (GetParam().status == CommandSucceeded) {
-        EXPECT_EQ(output, readBytes(OVAREL_DATA_DIR "/matiere.csv"));
+        // Byte for byte: no line end is changed on the way out.
+        EXPECT_EQ(run.out, readBytes(OVAREL_DATA_DIR "/matiere.csv"));
+        EXPECT_EQ(run.err, "");
     }
+}
+
+// A catalogue in a folder whose names lie outside the ANSI code page: the
+// arguments reach the command whole, and its messages name the file whole.
+TEST_F(CatalogueCommand, ProgramTakesNamesOutsideTheCodePage)
+{
+    const fs::path place = folder.path() / fs::path(u8"Résine Мастерская");
+    fs::create_directory(place);
+    fs::copy_file(OVAREL_DATA_DIR "/matiere.ref", place / "matiere.ref");
+    const std::string name = "Résine Мастерская/matiere.ref";
+    const ProgramRun exported =
+        runProgram(OVAREL_CATALOGUE_COMMAND, {"export", name}, folder.path());
+    EXPECT_EQ(exported.status, CommandSucceeded) << exported.err;
+    EXPECT_EQ(exported.out, readBytes(OVAREL_DATA_DIR "/matiere.csv"));
+    const ProgramRun missing = runProgram(OVAREL_CATALOGUE_COMMAND,
+                                          {"list", "Résine Мастерская/absente.ref"}, folder.path());
+    EXPECT_EQ(missing.status, CommandFileFailed);
+    EXPECT_EQ(missing.err,
+              "ovarel-catalogue : impossible d'ouvrir « Résine Мастерская/absente.ref » : "
+              "fichier introuvable dans le dossier « " +
+                  utf8Of(folder.path()) + " »\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, CatalogueProgram,
-    ::testing::Values(ProgramCase{"Success", "export '" OVAREL_DATA_DIR "/matiere.ref'",
-                                  CommandSucceeded},
-                      ProgramCase{"BadInput", "exporter", CommandBadInput},
-                      ProgramCase{"FileError", "export absent.ref", CommandFileFailed}),
+    ::testing::Values(
+        ProgramCase{"Success", {"export", OVAREL_DATA_DIR "/matiere.ref"}, CommandSucceeded},
+        ProgramCase{"BadInput", {"exporter"}, CommandBadInput},
+        ProgramCase{"FileError", {"export", "absent.ref"}, CommandFileFailed}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CatalogueCsv.h"
 #include "CatalogueFile.h"
 #include "NumberText.h"
+#include "Utf8Path.h"
 #include "WorkshopFolder.h"
 
 #include <cmath>
@@ -23,6 +24,24 @@ constexpr const char *Program = "ovarel-catalogue";
 // anything larger is not a catalogue, and is not read into memory whole.
 constexpr std::size_t MaxCsvBytes = 16 * 1024 * 1024;
 
+// Where the import's copies go, as the user knows the place (FileSystem.h's
+// userStateFolder).
+#ifdef _WIN32
+#define STATE_FOLDER_TEXT "%LOCALAPPDATA%\\ovarel"
+#define STATE_FOLDER_VARIABLES "LOCALAPPDATA"
+#else
+#define STATE_FOLDER_TEXT "$XDG_STATE_HOME/ovarel, sinon ~/.local/state/ovarel"
+#define STATE_FOLDER_VARIABLES "XDG_STATE_HOME, HOME"
+#endif
+
+// The workshop's catalogue of --atelier, as the user knows the place
+// (WorkshopFolder.h's userWorkshopFolder).
+#ifdef _WIN32
+#define WORKSHOP_CATALOGUE_TEXT "Documents\\Ovarel\\matiere.ref"
+#else
+#define WORKSHOP_CATALOGUE_TEXT "~/Ovarel/matiere.ref"
+#endif
+
 constexpr const char *GeneralHelp =
     "Usage : ovarel-catalogue COMMANDE [OPTIONS]\n"
     "\n"
@@ -39,7 +58,7 @@ constexpr const char *GeneralHelp =
     "      affiche les matières en tableau\n"
     "\n"
     "Sans CATALOGUE, c'est matiere.ref dans le dossier courant. Avec --atelier,\n"
-    "c'est celui de l'atelier, ~/Ovarel/matiere.ref, où le programme travaille\n"
+    "c'est celui de l'atelier, " WORKSHOP_CATALOGUE_TEXT ", où le programme travaille\n"
     "quand il est lancé depuis le menu ; la commande ne crée jamais ce dossier.\n"
     "« ovarel-catalogue COMMANDE --help » détaille chaque commande.\n"
     "\n"
@@ -56,7 +75,7 @@ constexpr const char *ExportHelp =
     "la même valeur.\n"
     "\n"
     "Options :\n"
-    "  --atelier         le catalogue de l'atelier, ~/Ovarel/matiere.ref\n"
+    "  --atelier         le catalogue de l'atelier, " WORKSHOP_CATALOGUE_TEXT "\n"
     "  --separateur ','  forme par défaut : virgules, point décimal, fins de ligne LF\n"
     "  --separateur ';'  forme des tableurs français : points-virgules, virgule\n"
     "                    décimale, marque d'ordre des octets UTF-8, fins de ligne CRLF\n"
@@ -84,14 +103,14 @@ constexpr const char *ImportHelp =
     "catalogue.\n"
     "\n"
     "Avant de remplacer un catalogue, l'import en garde une copie dans le dossier\n"
-    "d'état ($XDG_STATE_HOME/ovarel, sinon ~/.local/state/ovarel), nommée d'après\n"
+    "d'état (" STATE_FOLDER_TEXT "), nommée d'après\n"
     "le catalogue, et dit où ; la copie reste après l'import. Sans copie, rien\n"
     "n'est écrit. Le catalogue est écrit comme le programme l'enregistre : dans\n"
     "un fichier temporaire qui ne remplace l'ancien qu'une fois complet ; en cas\n"
     "d'échec, l'ancien fichier reste tel qu'il était.\n"
     "\n"
     "Options :\n"
-    "  --atelier  le catalogue de l'atelier, ~/Ovarel/matiere.ref ; FICHIER.csv\n"
+    "  --atelier  le catalogue de l'atelier, " WORKSHOP_CATALOGUE_TEXT " ; FICHIER.csv\n"
     "             reste lu dans le dossier courant\n"
     "  --dry-run  vérifie seulement, n'écrit rien\n"
     "  --vider    accepte un CSV sans matière : le catalogue est vidé\n"
@@ -104,7 +123,7 @@ constexpr const char *ListHelp =
     "décimales comme dans la fenêtre), rapport A:B en poids, bol du haut.\n"
     "\n"
     "Options :\n"
-    "  --atelier  le catalogue de l'atelier, ~/Ovarel/matiere.ref\n"
+    "  --atelier  le catalogue de l'atelier, " WORKSHOP_CATALOGUE_TEXT "\n"
     "  --help     affiche cette aide\n";
 
 std::string frenchFileError(const FileError &e)
@@ -133,7 +152,7 @@ std::string frenchFileError(const FileError &e)
 std::string notAFile(const std::string &path)
 {
     try {
-        const std::optional<FileInfo> info = pathInfo(path, Links::Follow);
+        const std::optional<FileInfo> info = pathInfo(pathFromUtf8(path), Links::Follow);
         if (!info)
             return {};
         switch (info->kind) {
@@ -181,7 +200,7 @@ struct Arguments
     bool help = false;
     bool dryRun = false;
     bool allowEmpty = false; // --vider
-    bool workshop = false; // --atelier
+    bool workshop = false;   // --atelier
     std::optional<std::string> separator;
     std::vector<std::string> positional;
 };
@@ -247,17 +266,17 @@ std::string catalogueArgument(const Arguments &a, std::size_t index)
     const fs::path folder = userWorkshopFolder();
     if (std::string problem = workshopFolderProblem(folder); !problem.empty())
         throw FileFailure{std::move(problem)};
-    return folder / CatalogueFileName;
+    return utf8Of(folder / CatalogueFileName);
 }
 
 // Where a relative path was looked for, told after the reason of a failure.
 std::string whereLooked(const std::string &path)
 {
-    if (fs::path(path).is_absolute())
+    if (pathFromUtf8(path).is_absolute())
         return "";
     std::error_code ec;
     const fs::path folder = fs::current_path(ec);
-    return ec ? "" : " dans le dossier " + shown(folder);
+    return ec ? "" : " dans le dossier " + shown(utf8Of(folder));
 }
 
 // Reads the whole catalogue, or says on `err` why it cannot.
@@ -265,11 +284,12 @@ std::optional<std::vector<TMatiere>> readCatalogue(const std::string &path, std:
 {
     std::vector<TMatiere> records;
     try {
-        if (readCatalogueFile(path, [&records](const TMatiere &m) { records.push_back(m); }))
+        if (readCatalogueFile(pathFromUtf8(path),
+                              [&records](const TMatiere &m) { records.push_back(m); }))
             return records;
         std::error_code ec;
         const std::string what = notAFile(path);
-        const bool exists = std::filesystem::exists(path, ec);
+        const bool exists = std::filesystem::exists(pathFromUtf8(path), ec);
         // Where it was looked for matters only for a file that is not there.
         err << Program << " : impossible d'ouvrir " << shown(path) << " : "
             << (!what.empty() ? what
@@ -295,8 +315,8 @@ void tellWorkshopCatalogue(const Arguments &a, std::size_t index, std::ostream &
     const fs::path folder = userWorkshopFolder();
     if (folder.empty() || !fs::is_regular_file(folder / CatalogueFileName, ec))
         return;
-    err << Program << " : le catalogue de l'atelier est " << shown(folder / CatalogueFileName)
-        << " : --atelier le lit\n";
+    err << Program << " : le catalogue de l'atelier est "
+        << shown(utf8Of(folder / CatalogueFileName)) << " : --atelier le lit\n";
 }
 
 int writeOut(std::ostream &out, std::ostream &err, const std::string &text)
@@ -346,7 +366,7 @@ std::optional<std::string> readCsvFile(const std::string &path)
     // Waiting for the writer of a FIFO: `import <(...)` reads a pipe.
     OpenOptions options;
     options.wait = true;
-    const Opened opened = openFile(path, options);
+    const Opened opened = openFile(pathFromUtf8(path), options);
     if (!opened)
         throw *opened.error;
     const FileHandle &file = opened.file;
@@ -385,7 +405,7 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     std::optional<FileStamp> before;
     if (!a.dryRun) {
         try {
-            before = stampOfFile(path);
+            before = stampOfFile(pathFromUtf8(path));
         } catch (const FileError &e) {
             err << Program << " : impossible d'écrire " << shown(path) << " : " << causeOf(e, path)
                 << " ; le fichier est resté tel qu'il était\n";
@@ -434,12 +454,12 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     if (before) {
         const std::filesystem::path folder = defaultBackupFolder();
         try {
-            copy = keepImportCopy(folder, path);
+            copy = keepImportCopy(folder, pathFromUtf8(path));
         } catch (const FileError &e) {
             err << Program << " : impossible de garder une copie de " << shown(path)
                 << (folder.empty()
-                        ? std::string(" : aucun dossier d'état connu (XDG_STATE_HOME, HOME)")
-                        : " dans " + shown(folder.string()) + " : " + frenchFileError(e))
+                        ? std::string(" : aucun dossier d'état connu (" STATE_FOLDER_VARIABLES ")")
+                        : " dans " + shown(utf8Of(folder)) + " : " + frenchFileError(e))
                 << " ; rien n'a été écrit\n";
             return CommandFileFailed;
         }
@@ -447,7 +467,7 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     try {
         SaveOptions options;
         options.expected = before;
-        writeCatalogueFile(csv.records, path, options);
+        writeCatalogueFile(csv.records, pathFromUtf8(path), options);
     } catch (const CatalogueChanged &) {
         err << Program << " : " << shown(path)
             << " a été modifié par un autre programme pendant l'import ; rien n'a été écrit\n";
@@ -460,7 +480,7 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
     out << count << (csv.records.size() > 1 ? " écrites" : " écrite") << " dans " << shown(path)
         << "\n";
     if (!copy.empty())
-        out << "L'ancien catalogue est conservé dans " << shown(copy.string()) << "\n";
+        out << "L'ancien catalogue est conservé dans " << shown(utf8Of(copy)) << "\n";
     return CommandSucceeded;
 }
 

@@ -1,6 +1,7 @@
 // ovarel-catalogue: see CatalogueCommand.h, or run it with --help.
 
 #include "CatalogueCommand.h"
+#include "CommandLine.h"
 
 #include <iostream>
 #include <string>
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    useBinaryStandardStreams();
+    const std::vector<std::string> args = commandArguments(argc, argv);
     return runCatalogueCommand(args, std::cout, std::cerr);
 }

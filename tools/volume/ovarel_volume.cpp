@@ -3,10 +3,12 @@
 // child process, so that a file that crashes the reader cannot take the window
 // down with it.
 
+#include "CommandLine.h"
 #include "MeshError.h"
 #include "ModelFile.h"
 #include "MouldBox.h"
 #include "NumberText.h"
+#include "Utf8Path.h"
 #include "WorkshopFolder.h"
 
 #include <cctype>
@@ -23,6 +25,14 @@
 #include <vector>
 
 namespace {
+
+// The workshop folder of --atelier, as the user knows the place
+// (WorkshopFolder.h's userWorkshopFolder).
+#ifdef _WIN32
+#define WORKSHOP_FOLDER_TEXT "Documents\\Ovarel"
+#else
+#define WORKSHOP_FOLDER_TEXT "~/Ovarel"
+#endif
 
 constexpr const char *Usage =
     R"(Usage : ovarel-volume [--unite mm|cm|m|pouce] [--inch] [--atelier] FICHIER...
@@ -74,7 +84,7 @@ Options :
   --unite U  les fichiers sans unité sont en U : mm, cm, m ou pouce
   --inch     comme --unite pouce
   --atelier  un FICHIER donné sans chemin absolu est lu dans le dossier de
-             l'atelier, ~/Ovarel, où le programme travaille quand il est lancé
+             l'atelier, )" WORKSHOP_FOLDER_TEXT R"(, où le programme travaille quand il est lancé
              depuis le menu ; la commande ne crée jamais ce dossier
   --moule MUR  la silicone autour du maître, de 1 à 100 mm
   --marge M    la silicone au-dessus et au-dessous, de 1 à 100 mm (MUR par défaut)
@@ -130,14 +140,14 @@ bool isOption(std::string_view arg, std::string_view name)
 
 // The value of the option `name` in `arg`, or the next argument when it comes
 // alone; nothing when there is none.
-std::optional<std::string> optionValue(std::string_view arg, std::string_view name, int &i,
-                                       int argc, char **argv)
+std::optional<std::string> optionValue(std::string_view arg, std::string_view name, std::size_t &i,
+                                       const std::vector<std::string> &args)
 {
     if (arg.size() > name.size())
         return std::string(arg.substr(name.size() + 1));
-    if (i + 1 == argc)
+    if (i + 1 == args.size())
         return std::nullopt;
-    return std::string(argv[++i]);
+    return args[++i];
 }
 
 // A length in mm as the command takes it: a finite number with a decimal
@@ -174,6 +184,8 @@ std::string mouldLine(const std::string &file, const TMouldBox &box, bool compac
 
 int main(int argc, char **argv)
 {
+    useBinaryStandardStreams();
+    const std::vector<std::string> args = commandArguments(argc, argv);
     TModelUnit unit = TModelUnit::Millimetre;
     bool workshop = false;
     std::vector<std::string> files;
@@ -181,8 +193,8 @@ int main(int argc, char **argv)
     TMouldOptions mould;
     bool mouldDetails = false; // --marge, --pas or --compact
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg == "--help") {
@@ -191,7 +203,7 @@ int main(int argc, char **argv)
         } else if (!optionsEnded && arg == "--inch") {
             unit = TModelUnit::Inch;
         } else if (!optionsEnded && isOption(arg, "--unite")) {
-            const std::optional<std::string> name = optionValue(arg, "--unite", i, argc, argv);
+            const std::optional<std::string> name = optionValue(arg, "--unite", i, args);
             if (!name)
                 return usageError("--unite attend une unité : mm, cm, m ou pouce");
             const std::optional<TModelUnit> named = unitNamed(*name);
@@ -203,7 +215,7 @@ int main(int argc, char **argv)
         } else if (!optionsEnded && (isOption(arg, "--moule") || isOption(arg, "--marge") ||
                                      isOption(arg, "--pas"))) {
             const std::string name(arg.substr(0, arg.find('=')));
-            const std::optional<std::string> text = optionValue(arg, name, i, argc, argv);
+            const std::optional<std::string> text = optionValue(arg, name, i, args);
             if (!text)
                 return usageError(name + " attend une longueur en mm");
             const std::optional<double> mm = lengthIn(*text);
@@ -250,10 +262,10 @@ int main(int argc, char **argv)
     int status = 0;
     for (const std::string &file : files) {
         // A relative name read in the workshop says where it was looked for.
-        const bool inWorkshop = !folder.empty() && std::filesystem::path(file).is_relative();
-        const std::string where = inWorkshop ? " dans « " + folder.string() + " »" : "";
+        const bool inWorkshop = !folder.empty() && pathFromUtf8(file).is_relative();
+        const std::string where = inWorkshop ? " dans « " + utf8Of(folder) + " »" : "";
         try {
-            const std::string path = inWorkshop ? (folder / file).string() : file;
+            const std::string path = inWorkshop ? utf8Of(folder / pathFromUtf8(file)) : file;
             TMeshMeasure m;
             if (moulded) {
                 const TMouldBox box = mouldBoxOfFile(path, unit, mould);

@@ -4,7 +4,9 @@
 
 #include <initializer_list>
 
+#ifndef Q_OS_WIN
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 
@@ -68,13 +70,16 @@ QFont makeFont(const QString &face, int pixelSize, bool bold)
     return font;
 }
 
+// Windows has no fontconfig: nothing to load ahead there.
 FontConfigurationWarmer::FontConfigurationWarmer()
+#ifndef Q_OS_WIN
     : m_thread([] {
           // Fontconfig is thread-safe; Qt later finds it loaded and its font
           // list in memory.
           if (FcInit() == FcTrue)
               FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
       })
+#endif
 {
 }
 
