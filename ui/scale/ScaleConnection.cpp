@@ -1,11 +1,10 @@
 #include "ScaleConnection.h"
 
+#include "DeviceAccess.h"
 #include "ScaleError.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace {
 
@@ -102,8 +101,8 @@ QString ScaleConnection::openFailureText(const QString &path, QSerialPort::Seria
                               "adaptateur est branché, et le chemin du port.")
             .arg(path);
     case QSerialPort::PermissionError:
-        // Qt says the same of a port held by another program; access() tells them apart.
-        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0)
+        // Qt says the same of a port held by another program.
+        if (!mayReadAndWriteDevice(path))
             return QStringLiteral(
                        "Accès refusé au port « %1 ». Pour y avoir droit, ajoutez votre compte "
                        "au groupe dialout avec la commande\n"
