@@ -9,12 +9,21 @@ set -uo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
-ensure_packages || exit 1
-ensure_packages "${WINDOWS_TEST_PACKAGES[@]}" || exit 1
+ensure_packages "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" || exit 1
 
 echo "== Configuring and building the tests with ASan and UBSan in build-test/"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DOVAREL_SANITIZE=ON -DOVAREL_BUILD_TESTS=ON >/dev/null || exit 1
 cmake --build build-test -j "$(jobs_count)" || exit 1
+
+# The shop journal's tests reach a real PostgreSQL through this socket folder;
+# the server is stopped and removed whatever the result.
+echo "== Starting a scratch PostgreSQL server for the journal's tests"
+if OVAREL_TEST_PGHOST=$(tests/journal/pg_server.sh start); then
+  export OVAREL_TEST_PGHOST
+  trap 'tests/journal/pg_server.sh remove "$OVAREL_TEST_PGHOST"' EXIT
+else
+  echo "== PostgreSQL could not be started: the server journal's tests will be skipped."
+fi
 
 echo "== Running the tests"
 (cd build-test && ctest --output-on-failure -j "$(jobs_count)")

@@ -32,7 +32,16 @@ enum class VolumeOrigin
     Prisme,   // the sides of a prism
     Cylindre, // the diameter and height of a cylinder
     Typed,    // typed into "Volume connu"
-    Model     // read from a 3-D model file into "Volume connu"
+    Model,    // read from a 3-D model file into "Volume connu"
+    Mould     // the silicone of a master's mould, put into "Volume connu"
+};
+
+// The inner sides of a mould box in mm: its length, width and height.
+struct MouldBoxSides
+{
+    double length = 0;
+    double width = 0;
+    double height = 0;
 };
 
 struct VolumeSource
@@ -43,11 +52,16 @@ struct VolumeSource
     // was not computed from the dimensions the page held (a side whose number
     // overflowed leaves the volume as it was).
     std::vector<std::string> dimensions{};
-    // For a model: its file's name, its triangles, and whether its mesh is
-    // closed (an open mesh gives an approximate volume).
+    // For a model, or a mould's master: its file's name, its triangles, and
+    // whether its mesh is closed (an open mesh gives an approximate volume).
     std::string modelFile{};
     std::uint64_t triangles = 0;
     bool closed = true;
+    // For a model: the SHA-256 of the file's bytes, 64 lower-case hex digits;
+    // empty when the file could not be read whole for it.
+    std::string modelSha256{};
+    // For a mould: the box the silicone fills.
+    MouldBoxSides mouldBox{};
 };
 
 // What the result page reads from the pages, as it reads it. The volume and the

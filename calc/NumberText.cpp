@@ -156,6 +156,17 @@ std::string realToStr(double x)
     return realToStrFixed(x, 2);
 }
 
+std::string realToStrTrimmed(double x)
+{
+    std::string text = realToStr(x);
+    if (text.find('.') != std::string::npos && text.find('E') == std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    return text;
+}
+
 std::string realToStrFixed(double x, int decimals)
 {
     const bool negative = std::signbit(x);

@@ -34,6 +34,10 @@ std::string realToStr(double x);
 // realToStrFixed(x, 2).
 std::string realToStrFixed(double x, int decimals);
 
+// realToStr without the zeros that end its decimals, nor a point left alone:
+// 30, 30.5, 0.25. The scientific form stays whole.
+std::string realToStrTrimmed(double x);
+
 NumberCheck checkNumberEdit(std::string_view text);
 
 // One spin-button step of 5. A down step never goes below 0.

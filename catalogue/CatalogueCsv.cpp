@@ -16,11 +16,6 @@ namespace {
 constexpr std::size_t ColumnCount = std::size(CsvColumnNames);
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 
-char separatorOf(CsvForm form)
-{
-    return form == CsvForm::French ? ';' : ',';
-}
-
 // Line breaks as the reader counts them: CRLF, LF and a lone CR each count one.
 int countLineBreaks(std::string_view text)
 {
@@ -30,25 +25,6 @@ int countLineBreaks(std::string_view text)
             ++count;
     }
     return count;
-}
-
-void appendField(std::string &out, std::string_view field, char separator)
-{
-    const bool edgeBlank = !field.empty() && (field.front() == ' ' || field.front() == '\t' ||
-                                              field.back() == ' ' || field.back() == '\t');
-    // Blanks at either end are quoted too: some spreadsheets trim them otherwise.
-    if (!edgeBlank &&
-        field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char c : field) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
 }
 
 std::string textField(const ShortText &text)
@@ -256,7 +232,7 @@ std::string expectedHeader(CsvForm form)
     std::string header;
     for (std::size_t i = 0; i < ColumnCount; ++i) {
         if (i != 0)
-            header += separatorOf(form);
+            header += csvSeparator(form);
         header += CsvColumnNames[i];
     }
     return header;
@@ -431,6 +407,30 @@ std::string formatLineMessage(const CsvLineMessage &m)
     return "ligne " + std::to_string(m.line) + " : " + m.message;
 }
 
+char csvSeparator(CsvForm form)
+{
+    return form == CsvForm::French ? ';' : ',';
+}
+
+void appendCsvField(std::string &out, std::string_view field, char separator)
+{
+    const bool edgeBlank = !field.empty() && (field.front() == ' ' || field.front() == '\t' ||
+                                              field.back() == ' ' || field.back() == '\t');
+    // Blanks at either end are quoted too: some spreadsheets trim them otherwise.
+    if (!edgeBlank &&
+        field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 std::string densityText(double density, CsvForm form)
 {
     char buffer[64];
@@ -491,7 +491,7 @@ std::string printableText(std::string_view utf8, std::size_t maxChars)
 
 CsvExport exportCatalogueCsv(std::span<const TMatiere> records, CsvForm form)
 {
-    const char separator = separatorOf(form);
+    const char separator = csvSeparator(form);
     const char *const lineEnd = form == CsvForm::French ? "\r\n" : "\n";
     CsvExport result;
     std::string &out = result.text;
@@ -551,7 +551,7 @@ CsvExport exportCatalogueCsv(std::span<const TMatiere> records, CsvForm form)
         for (std::size_t i = 0; i < ColumnCount; ++i) {
             if (i != 0)
                 out += separator;
-            appendField(out, fields[i], separator);
+            appendCsvField(out, fields[i], separator);
             line += countLineBreaks(fields[i]);
         }
         out += lineEnd;
@@ -567,7 +567,7 @@ CsvImport importCatalogueCsv(std::string_view text)
         text.remove_prefix(Bom.size());
     result.form = detectForm(text);
 
-    RowReader reader(text, separatorOf(result.form));
+    RowReader reader(text, csvSeparator(result.form));
     if (reader.atEnd()) {
         result.errors.push_back({1, "en-tête manquant : " + expectedHeader(result.form)});
         return result;

@@ -76,6 +76,13 @@ inline constexpr const char *CsvColumnNames[9] = {
     "Part B %",  "Densité", "Description", "Applications",
 };
 
+// The field separator of each form: ',' or ';'.
+char csvSeparator(CsvForm form);
+
+// Appends one field (RFC 4180): a field that holds the separator, a quote or a
+// line break, or that begins or ends with a blank, is quoted, its quotes doubled.
+void appendCsvField(std::string &out, std::string_view field, char separator);
+
 // The shortest text that reads back to the same double ("1.1", "5e-324",
 // "-0"), with "," as decimal mark in the French form; "nan" and "inf" as such.
 std::string densityText(double density, CsvForm form);

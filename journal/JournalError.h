@@ -18,6 +18,8 @@ public:
         Locked,       // another program held the journal too long
         InvalidEntry, // the entry cannot be recorded as it stands
         WriteFailed,  // any other failed write
+        Unreachable,  // the shop's server cannot be reached or refuses the connection
+        Refused,      // the server refuses what was asked: the role lacks the right
     };
 
     JournalError(Kind kind, const QString &message)

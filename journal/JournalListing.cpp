@@ -38,6 +38,10 @@ QStringList listingCells(const JournalRow &row, const std::function<QString(doub
         state = QStringLiteral("corrigée");
     else if (!e.corrects.isNull())
         state = QStringLiteral("correction");
+    // On the shop's server: a time to doubt.
+    if (row.clocksDiffer())
+        state += (state.isEmpty() ? QString() : QStringLiteral(", ")) +
+                 QStringLiteral("horloge décalée");
     return {localTimeOf(e).toString(QStringLiteral("yyyy-MM-dd HH:mm")),
             e.hostName,
             QString::number(e.sequence),

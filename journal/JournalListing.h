@@ -24,7 +24,8 @@ enum class ListingColumn
     LotA,
     LotB,
     Mould,
-    State, // "corrigée", "correction" or empty
+    State, // "corrigée", "correction" or empty; "horloge décalée" added when the
+           // workstation's clock differed from the server's (ClockGapFlaggedMs)
     Count,
 };
 

@@ -13,3 +13,8 @@ std::optional<QDateTime> filterEndUtc(const JournalFilter &filter)
         return std::nullopt;
     return filter.to->addDays(1).startOfDay().toUTC();
 }
+
+bool JournalRow::clocksDiffer() const
+{
+    return clockGapMs && (*clockGapMs > ClockGapFlaggedMs || *clockGapMs < -ClockGapFlaggedMs);
+}

@@ -30,9 +30,20 @@ struct JournalRow
     JournalEntry entry;
     // The newest entry that corrects this one; null while nothing does.
     QUuid correctedBy;
+    // On the shop's server only: the server's own time when the entry reached
+    // it, and how far the server's clock was ahead of the workstation's then
+    // (milliseconds; negative when behind).
+    QDateTime serverTime;
+    std::optional<qint64> clockGapMs;
 
     bool isCorrected() const { return !correctedBy.isNull(); }
+    // The two clocks differed by more than ClockGapFlaggedMs when it was sent.
+    bool clocksDiffer() const;
 };
+
+// Beyond this gap between the workstation's clock and the server's, an entry's
+// time is flagged as doubtful.
+inline constexpr qint64 ClockGapFlaggedMs = 5 * 60 * 1000;
 
 // Where a page ends, in the journal's own sort order: hand it back to fetch
 // the next page. Opaque to the callers; a null key starts at the newest entry.

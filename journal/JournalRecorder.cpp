@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -27,6 +28,7 @@ public:
 
     std::atomic<int> pending{0};
     std::atomic<int> unsaved{0};
+    std::atomic<int> serverWaiting{0};
 
     void add(const JournalEntry &entry, std::atomic<int> &queued)
     {
@@ -70,6 +72,8 @@ public:
                 failure = QString::fromLocal8Bit(e.what());
             }
         }
+        if (failure.isEmpty() && m_store)
+            publishWaiting();
         if (!failure.isEmpty()) {
             // Opened afresh at the next attempt.
             m_store.reset();
@@ -84,8 +88,41 @@ public:
         publish();
     }
 
+    // The pending entries first, then those waiting for the server.
+    void sendWaiting()
+    {
+        drain();
+        if (!m_pending.empty())
+            return;
+        try {
+            if (!m_store)
+                m_store = m_factory();
+            m_store->sendWaiting();
+            publishWaiting();
+        } catch (const JournalError &e) {
+            m_store.reset();
+            const QString message = e.message();
+            tell([message](JournalRecorder *r) { emit r->recordFailed(message); });
+        }
+    }
+
+    void sendEvery(int intervalMs)
+    {
+        if (!m_timer) {
+            m_timer = new QTimer(this);
+            connect(m_timer, &QTimer::timeout, this, [this] { sendWaiting(); });
+        }
+        m_timer->start(intervalMs);
+        sendWaiting();
+    }
+
     // The store is closed on the thread that opened it.
-    void stop() { m_store.reset(); }
+    void stop()
+    {
+        delete m_timer;
+        m_timer = nullptr;
+        m_store.reset();
+    }
 
 private:
     struct Pending
@@ -117,6 +154,24 @@ private:
         unsaved = inMemory;
         if (before != int(m_pending.size()))
             tell([](JournalRecorder *r) { emit r->pendingChanged(r->pendingCount()); });
+    }
+
+    void publishWaiting()
+    {
+        int waiting = 0;
+        QString reason;
+        try {
+            waiting = int(m_store->waitingCount());
+            reason = m_store->offlineReason();
+        } catch (const JournalError &e) {
+            reason = e.message();
+        }
+        if (waiting == serverWaiting.exchange(waiting) && reason == m_lastReason)
+            return;
+        m_lastReason = reason;
+        tell([waiting, reason](JournalRecorder *r) {
+            emit r->serverWaitingChanged(waiting, reason);
+        });
     }
 
     // The entries an earlier run kept come before those of this run.
@@ -178,6 +233,8 @@ private:
     std::optional<JournalSpool> m_spool;
     bool m_spoolLoaded = false;
     std::deque<Pending> m_pending;
+    QTimer *m_timer = nullptr;
+    QString m_lastReason;
 };
 
 JournalRecorder::JournalRecorder(JournalStoreFactory factory, const QString &spoolFolder,
@@ -232,6 +289,18 @@ bool JournalRecorder::waitIdle(int timeoutMs)
     QMetaObject::invokeMethod(
         m_worker, [done] { done->release(); }, Qt::QueuedConnection);
     return done->tryAcquire(1, timeoutMs);
+}
+
+void JournalRecorder::sendWaitingEvery(int intervalMs)
+{
+    RecorderWorker *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, intervalMs] { worker->sendEvery(intervalMs); }, Qt::QueuedConnection);
+}
+
+int JournalRecorder::serverWaitingCount() const
+{
+    return m_worker->serverWaiting;
 }
 
 int JournalRecorder::pendingCount() const

@@ -45,6 +45,12 @@ public:
     // Writes the pending entries again, and those an earlier run kept.
     void retry();
 
+    // For a store on a server (ServerJournal): sends the entries waiting on
+    // the workstation now, then every `intervalMs` while the recorder runs.
+    void sendWaitingEvery(int intervalMs);
+    // The entries waiting on the workstation for the server, as last seen.
+    int serverWaitingCount() const;
+
     // Waits until everything asked so far has been tried, at most `timeoutMs`;
     // true when it was. For the exit and for the tests.
     bool waitIdle(int timeoutMs);
@@ -61,6 +67,9 @@ signals:
     // The French reason, and where the entry waits.
     void recordFailed(const QString &message);
     void pendingChanged(int pending);
+    // The entries waiting for the shop's server, and why it could not be used
+    // (empty once it answered).
+    void serverWaitingChanged(int waiting, const QString &reason);
 
 private:
     QString m_spoolFolder;

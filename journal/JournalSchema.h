@@ -13,16 +13,19 @@
 #include <QStringList>
 
 // The schema version this program writes.
-inline constexpr int JournalSchemaVersion = 1;
+inline constexpr int JournalSchemaVersion = 2;
 
 struct JournalMigration
 {
     int version;
     int oldestWriter;
     QStringList statements; // SQLite, run in one transaction with the version row
+    // The same step on the shop's PostgreSQL server, in its types.
+    QStringList serverStatements;
 };
 
-// The table of versions: (version, oldest_writer, applied_utc, program_version).
+// The table of versions: (version, oldest_writer, applied_utc, program_version),
+// in SQL that SQLite and PostgreSQL both take.
 extern const char *const JournalVersionTable;
 
 // Every migration up to JournalSchemaVersion, in order.

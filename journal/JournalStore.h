@@ -56,6 +56,14 @@ public:
     // The materials and the operators named in the journal, sorted, once each.
     virtual QStringList materials() = 0;
     virtual QStringList operators() = 0;
+
+    // A store on a server keeps the entries it could not send waiting on the
+    // workstation. Sends them, oldest first; true when none is left waiting.
+    virtual bool sendWaiting() { return true; }
+    // How many wait to be sent.
+    virtual qint64 waitingCount() { return 0; }
+    // Why the server could not be used at the last try; empty once it answered.
+    virtual QString offlineReason() const { return {}; }
 };
 
 // Makes a store on the calling thread; throws JournalError when it cannot.

@@ -2,10 +2,10 @@
 
 #include "JournalError.h"
 #include "JournalPaths.h"
+#include "JournalRows.h"
 #include "JournalSchema.h"
 #include "NetworkFileSystem.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -14,7 +14,6 @@
 #include <QSqlError>
 #include <QTimeZone>
 
-#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -43,307 +42,6 @@ int primaryCode(const QSqlError &error)
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// The columns of an entry, in the order the queries select and bind them.
-constexpr const char *EntryColumns =
-    "uuid, recorded_utc, time_zone, utc_offset_s, sequence, host, operator, material, density,"
-    " part_a, part_b, top_part, volume_mm3, volume_source, model_file, model_sha256, pieces,"
-    " losses_percent, residue_g, target_a_g, target_b_g, real_a_g, real_a_source, real_b_g,"
-    " real_b_source, ratio_error_percent, tolerance_percent, in_tolerance, lot_a, lot_a_opened,"
-    " lot_b, lot_b_opened, mould, note, program_version, corrects";
-constexpr int EntryColumnCount = 36;
-
-enum Column
-{
-    CUuid,
-    CRecorded,
-    CZone,
-    COffset,
-    CSequence,
-    CHost,
-    COperator,
-    CMaterial,
-    CDensity,
-    CPartA,
-    CPartB,
-    CTopPart,
-    CVolume,
-    CVolumeSource,
-    CModelFile,
-    CModelSha,
-    CPieces,
-    CLosses,
-    CResidue,
-    CTargetA,
-    CTargetB,
-    CRealA,
-    CRealASource,
-    CRealB,
-    CRealBSource,
-    CRatioError,
-    CTolerance,
-    CInTolerance,
-    CLotA,
-    CLotAOpened,
-    CLotB,
-    CLotBOpened,
-    CMould,
-    CNote,
-    CProgram,
-    CCorrects,
-    // After the entry's own columns, in the listing queries.
-    CId = EntryColumnCount,
-    CCorrectedBy,
-};
-
-QString selectedColumns()
-{
-    QString columns;
-    const QStringList names = QString::fromLatin1(EntryColumns).split(QLatin1Char(','));
-    for (const QString &name : names) {
-        if (!columns.isEmpty())
-            columns += QLatin1String(", ");
-        columns += QLatin1String("e.") + name.trimmed();
-    }
-    // The newest entry that corrects each one (entries_by_corrects).
-    return columns + QLatin1String(", e.id, (SELECT c.uuid FROM entries c WHERE c.corrects ="
-                                   " e.uuid ORDER BY c.id DESC LIMIT 1)");
-}
-
-QString utcText(const QDateTime &time)
-{
-    return time.toUTC().toString(Qt::ISODateWithMs);
-}
-
-QVariant dateValue(const QDate &date)
-{
-    return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
-}
-
-// A text left empty is written as '', never as NULL: Qt binds a null QString
-// as NULL, which the NOT NULL columns refuse.
-QVariant textValue(const QString &text)
-{
-    return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text);
-}
-
-QVariant optionalValue(const std::optional<double> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant uuidValue(const QUuid &id)
-{
-    return id.isNull() ? QVariant() : QVariant(id.toString(QUuid::WithoutBraces));
-}
-
-// Reads the journal's own time texts ("2026-12-16T09:30:00.000Z") without the
-// general ISO parser, which costs more than the rest of a row.
-QDateTime readUtc(const QString &text)
-{
-    const auto digits = [&text](int at, int count, int &value) {
-        value = 0;
-        for (int i = at; i < at + count; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            value = value * 10 + (c - u'0');
-        }
-        return true;
-    };
-    int y, mo, d, h, mi, s, ms;
-    if (text.size() == 24 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u'T' &&
-        text.at(13) == u':' && text.at(16) == u':' && text.at(19) == u'.' && text.at(23) == u'Z' &&
-        digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) && digits(11, 2, h) &&
-        digits(14, 2, mi) && digits(17, 2, s) && digits(20, 3, ms)) {
-        const QDateTime time(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
-        if (time.isValid())
-            return time;
-    }
-    return QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
-}
-
-std::optional<double> optionalDouble(const QVariant &value)
-{
-    return value.isNull() ? std::nullopt : std::optional<double>(value.toDouble());
-}
-
-// "2026-12-16", read without the general parser, as the times are.
-QDate readDate(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    const QString text = value.toString();
-    int y = 0, m = 0, d = 0;
-    bool digitsOnly = text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-';
-    for (int i = 0; digitsOnly && i < 10; ++i) {
-        if (i == 4 || i == 7)
-            continue;
-        const char16_t c = text.at(i).unicode();
-        digitsOnly = c >= u'0' && c <= u'9';
-        const int digit = c - u'0';
-        (i < 4 ? y : i < 7 ? m : d) = (i < 4 ? y : i < 7 ? m : d) * 10 + digit;
-    }
-    return digitsOnly ? QDate(y, m, d) : QDate::fromString(text, Qt::ISODate);
-}
-
-JournalRow readRow(const QSqlQuery &q, bool withCorrection)
-{
-    JournalRow row;
-    JournalEntry &e = row.entry;
-    e.id = QUuid::fromString(q.value(CUuid).toString());
-    e.recordedAt = readUtc(q.value(CRecorded).toString());
-    e.timeZoneId = q.value(CZone).toString().toUtf8();
-    e.utcOffsetSeconds = q.value(COffset).toInt();
-    e.sequence = q.value(CSequence).toLongLong();
-    e.hostName = q.value(CHost).toString();
-    e.operatorName = q.value(COperator).toString();
-    e.material = q.value(CMaterial).toString();
-    e.density = q.value(CDensity).toDouble();
-    e.partA = q.value(CPartA).toInt();
-    e.partB = q.value(CPartB).toInt();
-    e.topPart = topPartFromWord(q.value(CTopPart).toString()).value_or(TopPart::A);
-    e.volumeMm3 = q.value(CVolume).toDouble();
-    e.volumeSource = volumeSourceFromWord(q.value(CVolumeSource).toString())
-                         .value_or(JournalVolumeSource::Typed);
-    e.modelFileName = q.value(CModelFile).toString();
-    e.modelSha256 = q.value(CModelSha).toString();
-    e.pieces = q.value(CPieces).toInt();
-    e.lossesPercent = q.value(CLosses).toDouble();
-    e.upperResidueGrams = q.value(CResidue).toDouble();
-    e.targetAGrams = q.value(CTargetA).toDouble();
-    e.targetBGrams = q.value(CTargetB).toDouble();
-    e.realAGrams = optionalDouble(q.value(CRealA));
-    e.realASource =
-        gramsSourceFromWord(q.value(CRealASource).toString()).value_or(GramsSource::None);
-    e.realBGrams = optionalDouble(q.value(CRealB));
-    e.realBSource =
-        gramsSourceFromWord(q.value(CRealBSource).toString()).value_or(GramsSource::None);
-    e.ratioErrorPercent = optionalDouble(q.value(CRatioError));
-    e.tolerancePercent = optionalDouble(q.value(CTolerance));
-    const QVariant inTolerance = q.value(CInTolerance);
-    if (!inTolerance.isNull())
-        e.inTolerance = inTolerance.toInt() != 0;
-    e.lotA = q.value(CLotA).toString();
-    e.lotAOpened = readDate(q.value(CLotAOpened));
-    e.lotB = q.value(CLotB).toString();
-    e.lotBOpened = readDate(q.value(CLotBOpened));
-    e.mould = q.value(CMould).toString();
-    e.note = q.value(CNote).toString();
-    e.programVersion = q.value(CProgram).toString();
-    const QVariant corrects = q.value(CCorrects);
-    if (!corrects.isNull())
-        e.corrects = QUuid::fromString(corrects.toString());
-    if (withCorrection) {
-        const QVariant correctedBy = q.value(CCorrectedBy);
-        if (!correctedBy.isNull())
-            row.correctedBy = QUuid::fromString(correctedBy.toString());
-    }
-    return row;
-}
-
-// What a text filter searches: the lots, the mould and the note, in lower
-// case, apart by a character no one types.
-QString searchText(const JournalEntry &e)
-{
-    const QChar apart(0x1F);
-    return (e.lotA + apart + e.lotB + apart + e.mould + apart + e.note).toLower();
-}
-
-void bindEntry(QSqlQuery &q, const JournalEntry &e, qint64 sequence)
-{
-    q.addBindValue(e.id.toString(QUuid::WithoutBraces));
-    q.addBindValue(utcText(e.recordedAt));
-    q.addBindValue(textValue(QString::fromUtf8(e.timeZoneId)));
-    q.addBindValue(e.utcOffsetSeconds);
-    q.addBindValue(sequence);
-    q.addBindValue(textValue(e.hostName));
-    q.addBindValue(textValue(e.operatorName));
-    q.addBindValue(textValue(e.material));
-    q.addBindValue(e.density);
-    q.addBindValue(e.partA);
-    q.addBindValue(e.partB);
-    q.addBindValue(topPartWord(e.topPart));
-    q.addBindValue(e.volumeMm3);
-    q.addBindValue(volumeSourceWord(e.volumeSource));
-    q.addBindValue(textValue(e.modelFileName));
-    q.addBindValue(textValue(e.modelSha256));
-    q.addBindValue(e.pieces);
-    q.addBindValue(e.lossesPercent);
-    q.addBindValue(e.upperResidueGrams);
-    q.addBindValue(e.targetAGrams);
-    q.addBindValue(e.targetBGrams);
-    q.addBindValue(optionalValue(e.realAGrams));
-    q.addBindValue(gramsSourceWord(e.realASource));
-    q.addBindValue(optionalValue(e.realBGrams));
-    q.addBindValue(gramsSourceWord(e.realBSource));
-    q.addBindValue(optionalValue(e.ratioErrorPercent));
-    q.addBindValue(optionalValue(e.tolerancePercent));
-    q.addBindValue(e.inTolerance ? QVariant(*e.inTolerance ? 1 : 0) : QVariant());
-    q.addBindValue(textValue(e.lotA));
-    q.addBindValue(dateValue(e.lotAOpened));
-    q.addBindValue(textValue(e.lotB));
-    q.addBindValue(dateValue(e.lotBOpened));
-    q.addBindValue(textValue(e.mould));
-    q.addBindValue(textValue(e.note));
-    q.addBindValue(textValue(e.programVersion));
-    q.addBindValue(uuidValue(e.corrects));
-}
-
-// The WHERE clause of a filter, with its values to bind in order. The texts
-// of the clause are fixed; every value the user gave is bound.
-struct Conditions
-{
-    QString sql;
-    QVariantList values;
-
-    void add(const QString &condition, const QVariantList &bound)
-    {
-        sql += sql.isEmpty() ? QLatin1String(" WHERE ") : QLatin1String(" AND ");
-        sql += condition;
-        values += bound;
-    }
-};
-
-Conditions conditionsOf(const JournalFilter &filter)
-{
-    Conditions c;
-    if (!filter.material.isEmpty())
-        c.add(QStringLiteral("e.material = ?"), {filter.material});
-    if (!filter.operatorName.isEmpty())
-        c.add(QStringLiteral("e.operator = ?"), {filter.operatorName});
-    if (const std::optional<QDateTime> start = filterStartUtc(filter))
-        c.add(QStringLiteral("e.recorded_utc >= ?"), {utcText(*start)});
-    if (const std::optional<QDateTime> end = filterEndUtc(filter))
-        c.add(QStringLiteral("e.recorded_utc < ?"), {utcText(*end)});
-    if (!filter.text.isEmpty())
-        c.add(QStringLiteral("e.id IN (SELECT id FROM entry_search WHERE instr(text, ?) > 0)"),
-              {filter.text.toLower()});
-    return c;
-}
-
-void bindAll(QSqlQuery &q, const QVariantList &values)
-{
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-}
-
-// The program speaks French: names sort as a French reader expects ("Époxy"
-// among the E, "Lot 9" before "Lot 10"), whatever the locale it runs in.
-QCollator frenchCollator()
-{
-    QCollator collator{QLocale(QLocale::French, QLocale::France)};
-    collator.setNumericMode(true);
-    return collator;
-}
-
-QStringList sortedForPeople(QStringList names)
-{
-    const QCollator collator = frenchCollator();
-    std::sort(names.begin(), names.end(),
-              [&collator](const QString &a, const QString &b) { return collator(a, b); });
-    return names;
 }
 
 } // namespace
@@ -685,21 +383,15 @@ SqliteJournal::Appended SqliteJournal::insert(const JournalEntry &entry, qint64 
     return Appended::Written;
 }
 
-// One IMMEDIATE transaction: the uuid check, the next number and the row are
-// one step for every other program writing the journal.
-SqliteJournal::Appended SqliteJournal::append(const JournalEntry &entry, qint64 *sequence)
+template <typename Step> auto SqliteJournal::inTransaction(Step step)
 {
-    checkEntry(entry);
     openToAppend();
     try {
         exec(QStringLiteral("BEGIN IMMEDIATE"), true);
-        qint64 given = 0;
-        const Appended appended = insert(entry, &given);
+        auto result = step();
         exec(QStringLiteral("COMMIT"), true);
         m_appended = true;
-        if (sequence)
-            *sequence = given;
-        return appended;
+        return result;
     } catch (...) {
         rollback();
         // A connection that failed mid-write is opened afresh at the next call.
@@ -708,63 +400,103 @@ SqliteJournal::Appended SqliteJournal::append(const JournalEntry &entry, qint64 
     }
 }
 
+// One IMMEDIATE transaction: the uuid check, the next number and the row are
+// one step for every other program writing the journal.
+SqliteJournal::Appended SqliteJournal::append(const JournalEntry &entry, qint64 *sequence)
+{
+    checkEntry(entry);
+    return inTransaction([&] { return insert(entry, sequence); });
+}
+
 void SqliteJournal::appendAll(const QList<JournalEntry> &entries)
 {
     for (const JournalEntry &entry : entries)
         checkEntry(entry);
-    openToAppend();
-    try {
-        exec(QStringLiteral("BEGIN IMMEDIATE"), true);
+    inTransaction([&] {
         for (const JournalEntry &entry : entries)
             insert(entry, nullptr);
-        exec(QStringLiteral("COMMIT"), true);
-        m_appended = true;
-    } catch (...) {
-        rollback();
-        close();
-        throw;
-    }
+        return true;
+    });
+}
+
+// An entry already here is marked waiting only when it was written now: one
+// here before was either sent or is waiting already.
+SqliteJournal::Appended SqliteJournal::appendWaiting(const JournalEntry &entry, qint64 *sequence)
+{
+    checkEntry(entry);
+    return inTransaction([&] {
+        const Appended appended = insert(entry, sequence);
+        if (appended == Appended::Written)
+            exec(QStringLiteral("INSERT INTO server_waiting (id) VALUES (last_insert_rowid())"),
+                 true);
+        return appended;
+    });
+}
+
+QList<JournalEntry> SqliteJournal::waitingEntries(int limit)
+{
+    QList<JournalEntry> entries;
+    if (!openForReading() || m_version < 2)
+        return entries;
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM server_waiting w JOIN entries e"
+                                           " ON e.id = w.id ORDER BY w.id LIMIT ?")
+                                .arg(selectedColumns(SqlDialect::Sqlite)),
+                            false);
+    q.addBindValue(limit);
+    if (!q.exec())
+        fail(q.lastError(), false);
+    while (q.next())
+        entries.append(readRow(q, false, SqlDialect::Sqlite).entry);
+    q.finish();
+    return entries;
+}
+
+qint64 SqliteJournal::waitingCount()
+{
+    if (!openForReading() || m_version < 2)
+        return 0;
+    QSqlQuery q = exec(QStringLiteral("SELECT COUNT(*) FROM server_waiting"), false);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void SqliteJournal::markSent(const QUuid &id)
+{
+    inTransaction([&] {
+        QSqlQuery &q = prepared(QStringLiteral("DELETE FROM server_waiting WHERE id ="
+                                               " (SELECT id FROM entries WHERE uuid = ?)"),
+                                true);
+        q.addBindValue(id.toString(QUuid::WithoutBraces));
+        if (!q.exec())
+            fail(q.lastError(), true);
+        return true;
+    });
 }
 
 JournalPage SqliteJournal::page(const JournalFilter &filter, const JournalPageKey &after, int limit)
 {
-    JournalPage page;
     if (!openForReading() || m_version == 0) {
+        JournalPage page;
         page.atEnd = true;
         return page;
     }
-    Conditions c = conditionsOf(filter);
+    Conditions c = conditionsOf(filter, SqlDialect::Sqlite);
     if (!after.isNull())
         c.add(QStringLiteral("e.id < ?"), {after.values.value(0)});
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e%2 ORDER BY e.id DESC LIMIT ?")
-                                .arg(selectedColumns(), c.sql),
+                                .arg(selectedColumns(SqlDialect::Sqlite), c.sql),
                             false);
     bindAll(q, c.values);
     q.addBindValue(limit + 1);
     if (!q.exec())
         fail(q.lastError(), false);
-    qint64 lastId = 0;
-    page.rows.reserve(limit);
-    while (q.next()) {
-        if (page.rows.size() == limit)
-            break;
-        page.rows.append(readRow(q, true));
-        lastId = q.value(CId).toLongLong();
-    }
-    page.atEnd = page.rows.size() < limit || !q.isValid();
-    q.finish();
-    if (!page.rows.isEmpty())
-        page.next.values = {lastId};
-    else
-        page.next = after;
-    return page;
+    return readPage(q, after, limit, SqlDialect::Sqlite);
 }
 
 qint64 SqliteJournal::count(const JournalFilter &filter)
 {
     if (!openForReading() || m_version == 0)
         return 0;
-    const Conditions c = conditionsOf(filter);
+    const Conditions c = conditionsOf(filter, SqlDialect::Sqlite);
     QSqlQuery &q = prepared(QStringLiteral("SELECT COUNT(*) FROM entries e%1").arg(c.sql), false);
     bindAll(q, c.values);
     if (!q.exec() || !q.next())
@@ -779,10 +511,9 @@ qint64 SqliteJournal::count(const JournalFilter &filter)
 // entry corrects is counted, not summed.
 JournalSummary SqliteJournal::summary(const JournalFilter &filter)
 {
-    JournalSummary summary;
     if (!openForReading() || m_version == 0)
-        return summary;
-    const Conditions c = conditionsOf(filter);
+        return {};
+    const Conditions c = conditionsOf(filter, SqlDialect::Sqlite);
     // The entries a filter lets through, with whether another corrects each.
     const QString filtered =
         QStringLiteral("SELECT e.material, e.real_a_g, e.target_a_g, e.real_b_g, e.target_b_g,"
@@ -807,32 +538,22 @@ JournalSummary SqliteJournal::summary(const JournalFilter &filter)
     bindAll(q, c.values);
     if (!q.exec())
         fail(q.lastError(), false);
-    while (q.next()) {
-        summary.count += q.value(4).toLongLong();
-        if (q.value(3).toLongLong() > 0)
-            summary.totals.append({q.value(0).toString(), q.value(1).toDouble(),
-                                   q.value(2).toDouble(), q.value(3).toLongLong()});
-    }
-    q.finish();
-    const QCollator collator = frenchCollator();
-    std::sort(
-        summary.totals.begin(), summary.totals.end(),
-        [&collator](const auto &a, const auto &b) { return collator(a.material, b.material); });
-    return summary;
+    return readSummary(q);
 }
 
 std::optional<JournalRow> SqliteJournal::entry(const QUuid &id)
 {
     if (!openForReading() || m_version == 0)
         return std::nullopt;
-    QSqlQuery &q = prepared(
-        QStringLiteral("SELECT %1 FROM entries e WHERE e.uuid = ?").arg(selectedColumns()), false);
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e WHERE e.uuid = ?")
+                                .arg(selectedColumns(SqlDialect::Sqlite)),
+                            false);
     q.addBindValue(id.toString(QUuid::WithoutBraces));
     if (!q.exec())
         fail(q.lastError(), false);
     std::optional<JournalRow> row;
     if (q.next())
-        row = readRow(q, true);
+        row = readRow(q, true, SqlDialect::Sqlite);
     q.finish();
     return row;
 }

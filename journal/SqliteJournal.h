@@ -45,6 +45,15 @@ public:
     // not written again.
     void appendAll(const QList<JournalEntry> &entries);
 
+    // The workstation's side of the shop's server (ServerJournal): an entry
+    // written here while the server cannot be reached, marked waiting in the
+    // same transaction; the waiting ones in the order written; the mark
+    // removed once the server has the entry (the entry stays here).
+    Appended appendWaiting(const JournalEntry &entry, qint64 *sequence = nullptr);
+    QList<JournalEntry> waitingEntries(int limit);
+    qint64 waitingCount();
+    void markSent(const QUuid &id);
+
     // The schema of the file: its version and its oldest writer (both 0 while
     // there is no file).
     int schemaVersion();
@@ -62,6 +71,8 @@ private:
     void openToAppend();
     // Writes one checked entry inside the transaction under way.
     Appended insert(const JournalEntry &entry, qint64 *sequence);
+    // Runs `step` in one IMMEDIATE transaction, opened to append.
+    template <typename Step> auto inTransaction(Step step);
     // `optimize`: a writer ending well updates SQLite's statistics.
     void close(bool optimize = false);
     void readSchema();

@@ -262,6 +262,14 @@ bool isModelFileName(const std::string &path)
     return knownExtension(lowerExtension(path));
 }
 
+bool modelFileNamesItsUnit(const std::string &path)
+{
+    const std::string ext = lowerExtension(path);
+    return std::any_of(
+        std::begin(ModelFileTypes), std::end(ModelFileTypes),
+        [&ext](const ModelFileType &type) { return type.extension == ext && type.namesItsUnit; });
+}
+
 void readModelFile(const std::string &path, TModelUnit unit, TTriangleSink &sink)
 {
     const fs::path file = pathFromUtf8(path);

@@ -14,6 +14,10 @@
 // Whether the reader knows the file's extension (case ignored): stl, 3mf, obj, ply.
 bool isModelFileName(const std::string &path);
 
+// Whether a file of that name carries its own unit (3MF), which wins over the
+// one chosen for the others.
+bool modelFileNamesItsUnit(const std::string &path);
+
 // Hands the model's triangles to `sink`, every placement of its parts applied,
 // in millimetres. `unit` is that of the files that carry none (STL, OBJ, PLY);
 // a 3MF file names its own unit, which always wins.

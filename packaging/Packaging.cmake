@@ -65,11 +65,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${OVAREL_HOMEPAGE})
 # The libraries are found by dpkg-shlibdeps; the fonts that stand in for the
-# faces the windows name are loaded by name, and Qt's SQLite driver of the
-# casting journal is a plugin loaded by name, so they are declared here.
+# faces the windows name are loaded by name, and Qt's SQLite and PostgreSQL
+# drivers of the casting journal are plugins loaded by name, so they are
+# declared here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-liberation, fonts-urw-base35, fonts-blankenburg, libqt6sql6-sqlite")
+    "fonts-liberation, fonts-urw-base35, fonts-blankenburg, libqt6sql6-sqlite, libqt6sql6-psql")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "grams of A and B for vacuum casting in two-component resins")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Ovarel is for workshops that cast parts under vacuum in two-component

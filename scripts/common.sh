@@ -4,7 +4,8 @@
 PACKAGES=(
   build-essential cmake
   qt6-base-dev qt6-qpa-plugins qt6-base-private-dev libfontconfig-dev
-  libqt6sql6-sqlite
+  libqt6sql6-sqlite libqt6sql6-psql
+  qt6-serialport-dev
   libgtest-dev libbenchmark-dev
   libassimp-dev libminizip-dev libexpat1-dev zlib1g-dev
   fonts-urw-base35 fonts-liberation fonts-blankenburg
@@ -13,11 +14,14 @@ PACKAGES=(
   poppler-utils
 )
 
-# What ./test.sh adds to build the Windows core with MinGW-w64 and run its
-# tests under Wine (cmake/MinGW-w64.cmake). zlib packs the 3MF fixtures of the
-# mesh tests; Debian has no MinGW build of Assimp, minizip or expat, so the
-# Windows core reads STL only.
-WINDOWS_TEST_PACKAGES=(
+# What ./test.sh needs besides PACKAGES, never installed by ./run.sh: a
+# PostgreSQL server for the shop journal's tests (tests/journal/pg_server.sh),
+# and MinGW-w64 with Wine to build the Windows core and run its tests
+# (cmake/MinGW-w64.cmake). zlib packs the 3MF fixtures of the mesh tests;
+# Debian has no MinGW build of Assimp, minizip or expat, so the Windows core
+# reads STL only.
+TEST_PACKAGES=(
+  postgresql
   g++-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64
 )

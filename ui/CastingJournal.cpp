@@ -5,21 +5,61 @@
 #include "JournalDialog.h"
 #include "JournalPaths.h"
 #include "JournalRecorder.h"
+#include "JournalServerDialog.h"
 #include "JournalSpool.h"
+#include "ServerJournal.h"
 #include "SqliteJournal.h"
 
+#include <QSettings>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+
+QSettings userSettings()
+{
+    return QSettings(QSettings::UserScope, QStringLiteral("Ovarel"), QStringLiteral("Ovarel"));
+}
+
+} // namespace
 
 CastingJournal::CastingJournal(QWidget *window)
     : QObject(window), m_window(window), m_path(defaultJournalPath())
 {
     setObjectName(QStringLiteral("Journal"));
-    // Entries kept by an earlier run are written once the window runs.
+    QSettings settings = userSettings();
+    m_server = loadServerSettings(settings);
+    // Entries kept by an earlier run are written once the window runs; those
+    // waiting for the server are sent then, and every minute.
     QTimer::singleShot(0, this, [this] {
-        if (JournalSpool(spoolFolderFor(m_path)).hasEntries())
+        if (m_server.isSet())
+            recorder()->sendWaitingEvery(ServerRetryMs);
+        else if (JournalSpool(spoolFolderFor(m_path)).hasEntries())
             recorder()->retry();
     });
+}
+
+JournalStoreFactory CastingJournal::writerFactory() const
+{
+    return m_server.isSet() ? serverJournalFactory(m_server, m_path) : sqliteJournalFactory(m_path);
+}
+
+JournalStoreFactory CastingJournal::readerFactory() const
+{
+    return m_server.isSet() ? postgresJournalFactory(m_server) : sqliteJournalFactory(m_path);
+}
+
+void CastingJournal::openServerSettings()
+{
+    auto *dialog = new JournalServerDialog(
+        m_server,
+        [](const ServerSettings &server) {
+            QSettings settings = userSettings();
+            saveServerSettings(settings, server);
+        },
+        m_dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 CastingJournal::~CastingJournal()
@@ -33,7 +73,7 @@ JournalRecorder *CastingJournal::recorder()
 {
     if (m_recorder)
         return m_recorder;
-    m_recorder = new JournalRecorder(sqliteJournalFactory(m_path), spoolFolderFor(m_path));
+    m_recorder = new JournalRecorder(writerFactory(), spoolFolderFor(m_path));
     connect(m_recorder, &JournalRecorder::recordFailed, this,
             [](const QString &message) { guarded([&message] { dialogs().showError(message); }); });
     connect(m_recorder, &JournalRecorder::recorded, this, [this](const QUuid &id) {
@@ -44,6 +84,11 @@ JournalRecorder *CastingJournal::recorder()
         if (m_dialog)
             m_dialog->setPendingCount(pending);
     });
+    connect(m_recorder, &JournalRecorder::serverWaitingChanged, this,
+            [this](int waiting, const QString &reason) {
+                if (m_dialog)
+                    m_dialog->setServerWaiting(waiting, reason);
+            });
     return m_recorder;
 }
 
@@ -56,10 +101,13 @@ void CastingJournal::openWindow()
 {
     if (!m_dialog) {
         m_dialog = new JournalDialog(
-            sqliteJournalFactory(m_path),
-            [this](const JournalEntry &entry) { return record(entry); }, m_window);
-        if (m_recorder)
+            readerFactory(), [this](const JournalEntry &entry) { return record(entry); }, m_window);
+        connect(m_dialog, &JournalDialog::serverSettingsAsked, this,
+                [this] { guarded([this] { openServerSettings(); }); });
+        if (m_recorder) {
             m_dialog->setPendingCount(m_recorder->pendingCount());
+            m_dialog->setServerWaiting(m_recorder->serverWaitingCount(), {});
+        }
     }
     m_dialog->show();
     m_dialog->raise();

@@ -10,8 +10,14 @@
 //
 // which returns at once. An entry that cannot be written is kept and written
 // later (next entry, exit, next start); the error box says so when it happens.
+//
+// With a server in the settings (JournalServerDialog), the journal is the
+// shop's, on that server; entries it cannot take wait in the workstation's
+// journal and are sent at the next entry, at the start and every minute.
 
 #include "JournalEntry.h"
+#include "JournalStore.h"
+#include "ServerSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -49,10 +55,20 @@ public:
 
     // How long the exit waits for the last writes.
     static constexpr int ExitWaitMs = 10000;
+    // How often the entries waiting for the server are sent.
+    static constexpr int ServerRetryMs = 60000;
+
+    // The server the journal is on (none set: the workstation's journal).
+    const ServerSettings &server() const { return m_server; }
 
 private:
+    JournalStoreFactory writerFactory() const;
+    JournalStoreFactory readerFactory() const;
+    void openServerSettings();
+
     QWidget *m_window;
-    QString m_path; // the journal's file, read from the environment once
+    QString m_path;          // the journal's file, read from the environment once
+    ServerSettings m_server; // read from the settings once
     JournalRecorder *m_recorder = nullptr;
     JournalDialog *m_dialog = nullptr;
 };

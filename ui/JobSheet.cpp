@@ -2,6 +2,7 @@
 
 #include "CastingMarginFields.h"
 #include "NumberText.h"
+#include "WeighingEntry.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -244,6 +246,47 @@ JobSheet makeJobSheet(const CastingPlan &plan, const JobSheetMaterial &material)
     return sheet;
 }
 
+QString mouldBoxText(const MouldBoxSides &box)
+{
+    const auto side = [](double mm) { return QString::fromStdString(realToStrTrimmed(mm)); };
+    return QStringLiteral("%1 × %2 × %3 mm")
+        .arg(side(box.length), side(box.width), side(box.height));
+}
+
+QList<JobSheetRow> jobSheetWeighingRows(const PourRecord &record)
+{
+    QList<JobSheetRow> rows;
+    if (!record.result)
+        return rows;
+    const PourResult &result = *record.result;
+    const double readability = record.readabilityGrams;
+    const auto weighed = [readability](double grams) {
+        return QString::fromStdString(gramsText(grams, readability));
+    };
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(result.finishedAt.time_since_epoch())
+            .count());
+    rows.append(
+        {QStringLiteral("Pesée terminée :"), QStringLiteral("le %1 à %2")
+                                                 .arg(at.toString(QStringLiteral("dd/MM/yyyy")),
+                                                      at.toString(QStringLiteral("HH:mm")))});
+    for (const StepResult &step : result.steps)
+        rows.append({QStringLiteral("%1 pesé (%2) :")
+                         .arg(QLatin1String(componentLetter(step.target.product)),
+                              QString::fromUtf8(bowlWords(step.target.bowl))),
+                     QStringLiteral("%1 (objectif %2)")
+                         .arg(weighed(step.grams), weighed(step.finalTarget))});
+    if (!result.ratioErrorPercent)
+        return rows;
+    rows.append({QStringLiteral("Erreur de rapport A/B :"),
+                 QString::fromStdString(signedPercentText(*result.ratioErrorPercent))});
+    rows.append({QStringLiteral("Tolérance ±%1 % :")
+                     .arg(QString::fromStdString(toleranceText(record.tolerancePercent))),
+                 result.inTolerance ? QStringLiteral("dans la tolérance")
+                                    : QStringLiteral("hors tolérance")});
+    return rows;
+}
+
 QString volumeSourceText(const VolumeSource &source)
 {
     const auto side = [&source](std::size_t i) {
@@ -261,6 +304,9 @@ QString volumeSourceText(const VolumeSource &source)
         if (source.dimensions.size() != 2)
             return QStringLiteral("Cylindre");
         return QStringLiteral("Cylindre : diamètre %1 mm, hauteur %2 mm").arg(side(0), side(1));
+    case VolumeOrigin::Mould:
+        return QStringLiteral("Moule silicone de « %1 », boîte intérieure %2")
+            .arg(QString::fromStdString(source.modelFile), mouldBoxText(source.mouldBox));
     case VolumeOrigin::Typed:
     case VolumeOrigin::Model:
         break;
@@ -412,6 +458,17 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
         arrow(p, QPointF(textRight + 25, arrowY), QPointF(bowl.cupLeft + 20, arrowY));
     }
     y += 680;
+
+    // What was really weighed, once a weighing ended; the result last, in bold.
+    if (!sheet.weighingRows.isEmpty()) {
+        y += sectionTitle(p, left, y, width, QStringLiteral("Pesée réelle"));
+        for (qsizetype i = 0; i < sheet.weighingRows.size(); ++i) {
+            const JobSheetRow &weighed = sheet.weighingRows[i];
+            y += row(p, left, y, width, weighed.label, weighed.value,
+                     i == sheet.weighingRows.size() - 1);
+        }
+        y += 30;
+    }
 
     // The reminders and the line filled in by hand keep their place at the
     // bottom; the description and applications take the room between.

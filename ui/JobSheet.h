@@ -7,6 +7,7 @@
 // will do (a printer, a PDF writer).
 
 #include "CastingPlan.h"
+#include "PourRecord.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -64,6 +65,11 @@ struct JobSheet
     QStringList applications;
     QString reminder1;
     QString reminder2;
+
+    // What was really weighed, once a weighing of this plan ended: the real
+    // grams of each bowl, the ratio error and whether it is within the
+    // tolerance; empty = not shown, the sheet then as without a weighing.
+    QList<JobSheetRow> weighingRows;
 };
 
 // What the sheet carries besides the plan, as the window shows it: the
@@ -83,10 +89,18 @@ struct JobSheetMaterial
 // job's texts, as the result page shows them.
 JobSheet makeJobSheet(const CastingPlan &plan, const JobSheetMaterial &material);
 
+// The rows of a finished weighing, as the sheet carries them; none before
+// « Terminer ».
+QList<JobSheetRow> jobSheetWeighingRows(const PourRecord &record);
+
 // Where the volume came from, as the sheet says it ("Prisme : longueur 10 mm,
 // largeur 20 mm, hauteur 30 mm", "Volume connu"...); empty when the volume page
-// was never left.
+// was never left. The mould of a master names its file and its box: "Moule
+// silicone de « maitre.stl », boîte intérieure 70 × 60 × 40 mm".
 QString volumeSourceText(const VolumeSource &source);
+
+// A mould box's inner size as the window and the sheet show it: "70 × 60 × 40 mm".
+QString mouldBoxText(const MouldBoxSides &box);
 
 // The message of a sheet that could not be written; it is the text shown.
 class JobSheetError : public std::runtime_error

@@ -9,6 +9,22 @@
 #include <QPrinter>
 #include <QPushButton>
 
+namespace {
+
+// The same job, whatever was done between: the volume, the material with its
+// density, ratio and bowls, and the margins, as the plan was made from them.
+bool sameJob(const CastingJob &a, const CastingJob &b)
+{
+    return a.volumeRetenu == b.volumeRetenu && a.formeRetenue == b.formeRetenue &&
+           a.materialName == b.materialName && a.densityText == b.densityText &&
+           a.percentA == b.percentA && a.percentB == b.percentB && a.aOnTop == b.aOnTop &&
+           a.margins.pieces == b.margins.pieces &&
+           a.margins.lossesPercent == b.margins.lossesPercent &&
+           a.margins.upperResidueGrams == b.margins.upperResidueGrams;
+}
+
+} // namespace
+
 JobSheetOutput::JobSheetOutput(QPushButton *print, QPushButton *exportPdf, QObject *parent)
     : QObject(parent), m_print(print), m_exportPdf(exportPdf)
 {
@@ -22,7 +38,15 @@ void JobSheetOutput::offer(const CastingPlan &plan, const JobSheetMaterial &mate
         m_offered = Offered{plan, material};
     else
         m_offered.reset();
+    if (m_weighing && !(plan.complete() && sameJob(plan.job, m_weighing->plan.job)))
+        m_weighing.reset();
     enableButtons();
+}
+
+void JobSheetOutput::setWeighing(const PourRecord &record)
+{
+    if (record.result)
+        m_weighing = record;
 }
 
 void JobSheetOutput::withdraw()
@@ -33,7 +57,12 @@ void JobSheetOutput::withdraw()
 
 JobSheet JobSheetOutput::sheet() const
 {
-    return m_offered ? makeJobSheet(m_offered->plan, m_offered->material) : JobSheet{};
+    if (!m_offered)
+        return {};
+    JobSheet sheet = makeJobSheet(m_offered->plan, m_offered->material);
+    if (m_weighing && sameJob(m_weighing->plan.job, m_offered->plan.job))
+        sheet.weighingRows = jobSheetWeighingRows(*m_weighing);
+    return sheet;
 }
 
 void JobSheetOutput::print()

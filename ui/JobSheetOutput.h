@@ -23,11 +23,17 @@ public:
 
     // Offers the sheet of `plan` with `material` when the plan is complete;
     // withdraws any sheet otherwise, so that a sheet never carries numbers that
-    // the result page does not show.
+    // the result page does not show. A plan other than the weighed one clears
+    // the weighing.
     void offer(const CastingPlan &plan, const JobSheetMaterial &material);
     void withdraw();
 
     bool ready() const { return m_offered.has_value(); }
+
+    // A weighing ended: the sheet of its plan carries what was really weighed,
+    // until another plan is offered. A record without a result is ignored.
+    void setWeighing(const PourRecord &record);
+    bool hasWeighing() const { return m_weighing.has_value(); }
     // The sheet offered, dated now. Only valid while ready().
     JobSheet sheet() const;
 
@@ -50,4 +56,5 @@ private:
     QPushButton *m_print;
     QPushButton *m_exportPdf;
     std::optional<Offered> m_offered;
+    std::optional<PourRecord> m_weighing;
 };

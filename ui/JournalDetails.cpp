@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cstdlib>
+
 namespace {
 
 QString number(double value)
@@ -73,6 +75,17 @@ QString journalDetailsText(const JournalRow &row)
                  .arg(localTimeOf(e).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                       QString::fromUtf8(e.timeZoneId), offsetText(e.utcOffsetSeconds),
                       e.recordedAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (row.serverTime.isValid())
+        lines << QStringLiteral("Reçue par le serveur : %1 UTC")
+                     .arg(row.serverTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (row.clocksDiffer()) {
+        const qint64 minutes = (std::abs(*row.clockGapMs) + 30000) / 60000;
+        lines << QStringLiteral("HORLOGE DU POSTE %1 de %2 min sur celle du serveur : la date "
+                                "ci-dessus est douteuse.")
+                     .arg(*row.clockGapMs < 0 ? QStringLiteral("EN AVANCE")
+                                              : QStringLiteral("EN RETARD"))
+                     .arg(minutes);
+    }
     lines << QStringLiteral("Opérateur : %1").arg(e.operatorName);
     lines << QStringLiteral("Matière : %1").arg(e.material);
     lines << QStringLiteral("Densité : %1 — rapport A %2 % : B %3 % — %4 dans le bol supérieur")

@@ -178,6 +178,9 @@ void JournalDialog::buildControls()
     CheckTableur =
         new QCheckBox(QStringLiteral("Tableur &français ( ; et virgule décimale)"), this);
     CheckTableur->setObjectName(QStringLiteral("CheckTableur"));
+    ButtonServeur = pushButton(this, "ButtonServeur", QStringLiteral("&Serveur…"));
+    ButtonServeur->setToolTip(QStringLiteral(
+        "Le serveur PostgreSQL du journal de l'atelier, et le test de la connexion"));
     ButtonFermer = pushButton(this, "ButtonFermer", QStringLiteral("&Fermer"));
 
     auto *filters = new QHBoxLayout;
@@ -216,6 +219,7 @@ void JournalDialog::buildControls()
     buttons->addWidget(ButtonExporter);
     buttons->addWidget(CheckTableur);
     buttons->addStretch(1);
+    buttons->addWidget(ButtonServeur);
     buttons->addWidget(ButtonFermer);
 
     auto *layout = new QVBoxLayout(this);
@@ -226,7 +230,8 @@ void JournalDialog::buildControls()
 
     const QList<QWidget *> order = {ComboMatiere,   ComboOperateur, EditDu,       EditAu,
                                     EditTexte,      Table,          MemoDetails,  Chart,
-                                    ButtonCorriger, ButtonExporter, CheckTableur, ButtonFermer};
+                                    ButtonCorriger, ButtonExporter, CheckTableur, ButtonServeur,
+                                    ButtonFermer};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -302,6 +307,7 @@ void JournalDialog::bindEvents()
             [this] { guarded([this] { ButtonCorrigerClick(); }); });
     connect(ButtonExporter, &QPushButton::clicked, this,
             [this] { guarded([this] { ButtonExporterClick(); }); });
+    connect(ButtonServeur, &QPushButton::clicked, this, [this] { emit serverSettingsAsked(); });
     connect(ButtonFermer, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -309,9 +315,10 @@ void JournalDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Each showing reads the journal afresh: it may have grown meanwhile.
+    // The first page is asked first: on a server each request waits for the last.
     guarded([this] {
-        m_reader->requestChoices();
         reload();
+        m_reader->requestChoices();
     });
 }
 
@@ -388,6 +395,13 @@ void JournalDialog::setPendingCount(int pending)
     updateStatus();
 }
 
+void JournalDialog::setServerWaiting(int waiting, const QString &reason)
+{
+    m_serverWaiting = waiting;
+    LabelEtat->setToolTip(reason);
+    updateStatus();
+}
+
 void JournalDialog::updateStatus()
 {
     QStringList parts;
@@ -399,6 +413,9 @@ void JournalDialog::updateStatus()
         parts << QStringLiteral("Lecture du journal…");
     if (m_pending > 0)
         parts << QStringLiteral("%1 en attente d'écriture.").arg(entriesText(m_pending));
+    if (m_serverWaiting > 0)
+        parts << QStringLiteral("Journal hors ligne : %1 en attente.")
+                     .arg(entriesText(m_serverWaiting));
     if (m_exportTicket != 0)
         parts << QStringLiteral("Export en cours…");
     else if (!m_exportNews.isEmpty())

@@ -55,7 +55,8 @@ public:
     QLabel *LabelEtat;
     QPushButton *ButtonCorriger;
     QPushButton *ButtonExporter;
-    QCheckBox *CheckTableur; // the French spreadsheet form of the CSV
+    QCheckBox *CheckTableur;    // the French spreadsheet form of the CSV
+    QPushButton *ButtonServeur; // the shop server's settings
     QPushButton *ButtonFermer;
 
     JournalTableModel *model() const { return m_model; }
@@ -71,12 +72,16 @@ public:
     // Told by the journal's owner.
     void entryRecorded(const QUuid &id);
     void setPendingCount(int pending);
+    // The entries waiting for the shop's server, and why it could not be used.
+    void setServerWaiting(int waiting, const QString &reason);
 
     // ---- Handlers
     void ButtonCorrigerClick();
     void ButtonExporterClick();
 
 signals:
+    // « Serveur… » was clicked: the owner shows the server's settings.
+    void serverSettingsAsked();
     // The count and the totals of the filter shown arrived.
     void summaryShown();
     // The export under way ended (written or not).
@@ -111,5 +116,6 @@ private:
     QString m_problem;             // why the journal cannot be read, or a date is wrong
     QString m_exportNews;          // what the last export did
     int m_pending = 0;
+    int m_serverWaiting = 0;
     QUuid m_selectAfterReload; // the correction just recorded
 };

@@ -10,10 +10,12 @@
 #include "About.h"
 #include "CastingJournal.h"
 #include "CastingMarginFields.h"
+#include "CastingRecording.h"
 #include "Controls.h"
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "GroupTitle.h"
+#include "GuidedWeighingWindow.h"
 #include "HandlerGuard.h"
 #include "JobSheetOutput.h"
 #include "LazyPicture.h"
@@ -21,6 +23,7 @@
 #include "NamesComboBox.h"
 #include "PageControl.h"
 #include "PictureFile.h"
+#include "SiliconeMould.h"
 #include "SplashScreen.h"
 #include "VisualBell.h"
 
@@ -319,6 +322,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     OpenDialog->DefaultExt = QStringLiteral("ref");
     ColorDialog = named(new ::ColorDialog(this), "ColorDialog");
     Journal = new CastingJournal(this);
+    Consignation = new CastingRecording(BitBtnConsigner, Journal, this);
 
     setTabOrders();
     setAccessibleNames();
@@ -452,6 +456,14 @@ void TMainForm::buildModelControls()
     fitToText({LabelUniteModele});
 
     LecteurModele = new ModelFileReading(this, page);
+
+    // Below ButtonModele3D, in the strip's free row.
+    ButtonMouleSilicone = button(page, "ButtonMouleSilicone", QStringLiteral("&Moule silicone…"),
+                                 QRect(8, 470, 161, 25));
+    ButtonMouleSilicone->setToolTip(
+        QStringLiteral("La silicone d'un moule : la boîte autour du maître, moins le maître"));
+    ButtonMouleSilicone->setFont(smallFont());
+    MouleSilicone = new SiliconeMould(this);
 }
 
 void TMainForm::buildMaterialPage()
@@ -591,6 +603,14 @@ void TMainForm::buildResultPage()
     BitBtnJournal =
         button(page, "BitBtnJournal", QStringLiteral("&Journal…"), QRect(268, 368, 120, 25));
     BitBtnJournal->setToolTip(QStringLiteral("Journal des coulées"));
+    // Enabled while the page shows a complete result (CastingRecording).
+    BitBtnConsigner =
+        button(page, "BitBtnConsigner", QStringLiteral("&Consigner…"), QRect(268, 336, 120, 25));
+    BitBtnConsigner->setToolTip(QStringLiteral("Consigner la coulée au journal (grammes prévus)"));
+    // The guided weighing, above it; enabled while the page shows a complete result.
+    BitBtnPeser = button(page, "BitBtnPeser", QStringLiteral("&Peser…"), QRect(268, 304, 120, 25));
+    BitBtnPeser->setToolTip(QStringLiteral("Pesée guidée"));
+    PeseeGuidee = new GuidedWeighingWindow(BitBtnPeser, this);
 
     // Prefixes that the result page completes when it is entered.
     QWidget *recap = GroupBoxRecapitulatif;
@@ -680,12 +700,12 @@ void TMainForm::setTabOrders()
     };
     chain({EditLongueur, EditHauteur, EditLargeur});
     chain({EditDiametre, EditHauteurCylindre});
-    chain({EditVolumeConnu, ButtonModele3D, ComboBoxUniteModele});
+    chain({EditVolumeConnu, ButtonModele3D, ComboBoxUniteModele, ButtonMouleSilicone});
     chain({ComboBoxMatiere, MemoDescription, MemoApplications, CheckBoxTransparent, EditDensite,
            RadioGroupAouB->item(0), RadioGroupAouB->item(1), ButtonAjouter, ButtonModifier,
            ButtonEnregistrer, ButtonSupprimer});
     chain({BitBtn1, BitBtn2, BitBtnImprimer, BitBtnExporterPdf, EditPieces, EditPertes, EditResidu,
-           BitBtnJournal});
+           BitBtnJournal, BitBtnPeser, BitBtnConsigner});
 
     // The part labels and the colour shape take the keyboard in edit mode (they
     // are disabled, so skipped, otherwise): the shape right after the check box
@@ -821,10 +841,27 @@ void TMainForm::bindEvents()
             });
     connect(LecteurModele, &ModelFileReading::failed, this,
             [this](const QString &message) { guarded([&] { LecteurModeleFailed(message); }); });
+    onClick(ButtonMouleSilicone, &TMainForm::ButtonMouleSiliconeClick);
+    connect(MouleSilicone, &SiliconeMould::used, this,
+            [this](const QString &fileName, const TModelMould &mould) {
+                guarded([&] { MouleSiliconeUsed(fileName, mould); });
+            });
     onClick(BitBtnImprimer, &TMainForm::BitBtnImprimerClick);
     onClick(BitBtnExporterPdf, &TMainForm::BitBtnExporterPdfClick);
     connect(BitBtnJournal, &QPushButton::clicked, this,
             [this] { guarded([this] { Journal->openWindow(); }); });
+    connect(BitBtnConsigner, &QPushButton::clicked, this,
+            [this] { guarded([this] { Consignation->consign(); }); });
+    connect(BitBtnPeser, &QPushButton::clicked, this,
+            [this] { guarded([this] { PeseeGuidee->open(); }); });
+    // The sheet carries what was really weighed.
+    connect(PeseeGuidee, &GuidedWeighingWindow::weighingFinished, FicheCoulee,
+            &JobSheetOutput::setWeighing);
+    // The journal keeps it, once the operator has given the lots.
+    connect(PeseeGuidee, &GuidedWeighingWindow::weighingFinished, this,
+            [this](const PourRecord &record) {
+                guarded([&] { Consignation->recordWeighing(record); });
+            });
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 

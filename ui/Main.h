@@ -21,17 +21,21 @@ class QLineEdit;
 class QPushButton;
 
 class CastingJournal;
+class CastingRecording;
+class GuidedWeighingWindow;
 class ClickLabel;
 class ColorDialog;
 class ColorShape;
 class JobSheetOutput;
 class ModelFileReading;
+struct TModelMould;
 struct TModelVolume;
 class Memo;
 class OpenDialog;
 class PageControl;
 class PercentBar;
 class RadioGroup;
+class SiliconeMould;
 class SpinButton;
 class TabSheet;
 
@@ -105,6 +109,7 @@ public:
     QLabel *LabelModele3D;          // "boitier.stl : 1 204 triangles"
     QLabel *LabelModeleOuvert;      // the open-mesh warning, in orange
     QLabel *LabelModeleTaille;      // the warning on an implausible size, in orange
+    QPushButton *ButtonMouleSilicone; // the dialog « Moule silicone », below ButtonModele3D
 
     // Page "2. Sélection de la Matiere"
     QComboBox *ComboBoxMatiere;
@@ -139,6 +144,8 @@ public:
     QPushButton *BitBtnImprimer;    // the job sheet's print preview
     QPushButton *BitBtnExporterPdf; // the job sheet saved as a PDF
     QPushButton *BitBtnJournal;     // the window « Journal des coulées »
+    QPushButton *BitBtnConsigner;   // records the planned grams in the journal
+    QPushButton *BitBtnPeser;       // the window « Pesée guidée »
     QLabel *LabelRecapVol;
     QLabel *LabelRecapForme;
     QLabel *LabelRecapMatiere;
@@ -172,6 +179,12 @@ public:
     JobSheetOutput *FicheCoulee;
     // The casting journal: its recorder and its window.
     CastingJournal *Journal;
+    // The entries made from the plan, behind BitBtnConsigner and the weighing's end.
+    CastingRecording *Consignation;
+    // The dialog « Moule silicone », whose silicone goes into EditVolumeConnu.
+    SiliconeMould *MouleSilicone;
+    // The guided weighing of the result shown, behind BitBtnPeser.
+    GuidedWeighingWindow *PeseeGuidee;
 
     // ---- Event handlers, bound by the layout ----
     void FormActivate(QObject *Sender);
@@ -186,6 +199,8 @@ public:
     void LecteurModeleDropped(const QString &path);
     void LecteurModeleFinished(const QString &fileName, const TModelVolume &volume);
     void LecteurModeleFailed(const QString &message);
+    void ButtonMouleSiliconeClick(QObject *Sender);
+    void MouleSiliconeUsed(const QString &fileName, const TModelMould &mould);
     void UpDownLongueurClick(QObject *Sender, StepDirection Button);
     void UpDownLargeurClick(QObject *Sender, StepDirection Button);
     void UpDownHauteurClick(QObject *Sender, StepDirection Button);

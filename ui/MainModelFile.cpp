@@ -7,6 +7,7 @@
 #include "HandlerGuard.h"
 #include "MeshError.h"
 #include "ModelFileReading.h"
+#include "SiliconeMould.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -21,14 +22,6 @@ QString groupedCount(qint64 count)
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, QChar(0x00A0));
     return digits;
-}
-
-// A message of the reader as a sentence of its own: "Attention : …".
-QString sentence(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
 }
 
 } // namespace
@@ -54,13 +47,14 @@ void TMainForm::LecteurModeleFinished(const QString &fileName, const TModelVolum
     m_modelSource.modelFile = fileName.toStdString();
     m_modelSource.triangles = static_cast<std::uint64_t>(volume.Triangles);
     m_modelSource.closed = volume.Closed;
+    m_modelSource.modelSha256 = volume.Sha256.toStdString();
     m_modelVolumeText = volume.VolumeText;
     LabelModele3D->setText(
         fileName + QStringLiteral(" : ") + groupedCount(volume.Triangles) +
         (volume.Triangles == 1 ? QStringLiteral(" triangle") : QStringLiteral(" triangles")));
     LabelModeleOuvert->setText(volume.Closed ? QString()
-                                             : sentence(QString::fromUtf8(meshmsg::OpenMesh)));
-    LabelModeleTaille->setText(sentence(volume.Warning));
+                                             : asSentence(QString::fromUtf8(meshmsg::OpenMesh)));
+    LabelModeleTaille->setText(asSentence(volume.Warning));
     setEditText(EditVolumeConnu, volume.VolumeText);
 }
 
@@ -68,4 +62,27 @@ void TMainForm::LecteurModeleFinished(const QString &fileName, const TModelVolum
 void TMainForm::LecteurModeleFailed(const QString &message)
 {
     throw MeshError(message.toStdString());
+}
+
+void TMainForm::ButtonMouleSiliconeClick(QObject *)
+{
+    MouleSilicone->openWindow(ComboBoxUniteModele->currentText());
+}
+
+// The silicone goes into the edit as a model's volume does; the job sheet then
+// names the mould's master and box.
+void TMainForm::MouleSiliconeUsed(const QString &fileName, const TModelMould &mould)
+{
+    VolumeSource source{VolumeOrigin::Mould};
+    source.modelFile = fileName.toStdString();
+    source.triangles = static_cast<std::uint64_t>(mould.Triangles);
+    source.closed = mould.Closed;
+    source.mouldBox = {mould.Length, mould.Width, mould.Height};
+    m_modelSource = source;
+    m_modelVolumeText = mould.SiliconeText;
+    LabelModele3D->setText(QStringLiteral("Moule silicone de ") + fileName);
+    LabelModeleOuvert->setText(mould.Closed ? QString()
+                                            : asSentence(QString::fromUtf8(meshmsg::OpenMesh)));
+    LabelModeleTaille->setText(asSentence(mould.Warning));
+    setEditText(EditVolumeConnu, mould.SiliconeText);
 }

@@ -3,8 +3,10 @@
 
 #include "CalcError.h"
 #include "CastingMarginFields.h"
+#include "CastingRecording.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "GuidedWeighingWindow.h"
 #include "HandlerGuard.h"
 #include "JobSheetOutput.h"
 #include "PageControl.h"
@@ -129,6 +131,8 @@ void TMainForm::PageControlChange(QObject *Sender)
         return;
     // No sheet until every label holds this entry's text.
     FicheCoulee->withdraw();
+    Consignation->withdraw();
+    PeseeGuidee->withdraw();
     // Loads the catalogue if that has not been done yet; a file error ends this
     // handler before any label changes.
     TabSheetMatiereShow(Sender);
@@ -173,6 +177,8 @@ void TMainForm::fillResultPage()
 {
     // No sheet until every label holds this computation's text.
     FicheCoulee->withdraw();
+    Consignation->withdraw();
+    PeseeGuidee->withdraw();
     const CastingPlan plan = makeCastingPlan(castingJob());
     // Where a step failed (the percentages add up to 0, a weight overflows), the
     // numbers it did not make show a dash after the recap has named the
@@ -187,6 +193,8 @@ void TMainForm::fillResultPage()
     // density shows its numbers, but they are no job to weigh: no sheet is
     // made of them.
     FicheCoulee->offer(plan, jobSheetMaterial());
+    Consignation->offer(plan);
+    PeseeGuidee->offer(plan);
 }
 
 JobSheetMaterial TMainForm::jobSheetMaterial() const

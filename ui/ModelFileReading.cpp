@@ -1,5 +1,7 @@
 #include "ModelFileReading.h"
 
+#include "FileDigest.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -47,7 +49,7 @@ bool isInput(QEvent::Type type)
 
 ModelFileReading::ModelFileReading(QWidget *window, QWidget *dropTarget)
     : QObject(window), m_window(window), m_dropTarget(dropTarget), m_reader(new ModelReader(this)),
-      m_progressTimer(new QTimer(this))
+      m_digest(new FileDigest(this)), m_progressTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("LecteurModele"));
     m_progressTimer->setObjectName(QStringLiteral("TimerProgressModele"));
@@ -55,10 +57,19 @@ ModelFileReading::ModelFileReading(QWidget *window, QWidget *dropTarget)
     m_progressTimer->setInterval(200);
     connect(m_progressTimer, &QTimer::timeout, this, [this] { showProgress(); });
     connect(m_reader, &ModelReader::finished, this, [this](const TModelVolume &volume) {
+        m_volume = volume;
+        finishWhenDigested();
+    });
+    connect(m_digest, &FileDigest::done, this, [this](const QString &sha256) {
+        m_sha256 = sha256;
+        finishWhenDigested();
+    });
+    connect(m_reader, &ModelReader::mouldFinished, this, [this](const TModelMould &mould) {
         end();
-        emit finished(m_fileName, volume);
+        emit mouldFinished(m_fileName, mould);
     });
     connect(m_reader, &ModelReader::failed, this, [this](const QString &reason) {
+        m_digest->cancel();
         end();
         emit failed(m_fileName + QStringLiteral(" : ") + reason);
     });
@@ -73,27 +84,55 @@ ModelFileReading::~ModelFileReading()
 
 void ModelFileReading::read(const QString &path, const QString &unit)
 {
-    if (isRunning())
+    if (!begin(path))
         return;
+    m_digest->start(path);
+    m_reader->start(path, unit);
+}
+
+void ModelFileReading::readMould(const QString &path, const QString &unit,
+                                 const TMouldRequest &request)
+{
+    if (begin(path))
+        m_reader->startMould(path, unit, request);
+}
+
+bool ModelFileReading::begin(const QString &path)
+{
+    if (isRunning())
+        return false;
     m_fileName = QFileInfo(path).fileName();
     qApp->installEventFilter(this);
     m_progressTimer->start();
-    m_reader->start(path, unit);
+    return true;
 }
 
 bool ModelFileReading::isRunning() const
 {
-    return m_reader->isRunning();
+    return m_reader->isRunning() || m_digest->isRunning();
 }
 
 void ModelFileReading::cancel()
 {
     m_reader->cancel();
+    m_digest->cancel();
     end();
+}
+
+void ModelFileReading::finishWhenDigested()
+{
+    if (!m_volume || !m_sha256)
+        return;
+    TModelVolume volume = *m_volume;
+    volume.Sha256 = *m_sha256;
+    end();
+    emit finished(m_fileName, volume);
 }
 
 void ModelFileReading::end()
 {
+    m_volume.reset();
+    m_sha256.reset();
     m_progressTimer->stop();
     qApp->removeEventFilter(this);
     if (m_progress) {

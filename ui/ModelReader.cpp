@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -81,6 +82,82 @@ std::optional<QString> reasonOf(const QString &output, const QString &file)
     return text.mid(prefix.size());
 }
 
+// The fields of the command's one line for `file`, after the file's name. The
+// name may hold tabs itself, so it is taken as the line's start.
+std::optional<QStringList> fieldsOf(const QString &output, const QString &file)
+{
+    QString line = output;
+    if (!line.endsWith(u'\n'))
+        return std::nullopt;
+    line.chop(1);
+    const QString prefix = file + u'\t';
+    if (!line.startsWith(prefix))
+        return std::nullopt;
+    return line.mid(prefix.size()).split(u'\t');
+}
+
+// A finite number with nothing around it.
+std::optional<double> plainNumber(const QString &text)
+{
+    bool number = false;
+    const double value = text.toDouble(&number);
+    if (!number || text.contains(u' ') || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// "6000.00 mm^3": the number's text.
+std::optional<QString> volumeField(const QString &field)
+{
+    if (!field.endsWith(QStringLiteral(" mm^3")))
+        return std::nullopt;
+    const QString volume = field.chopped(5);
+    if (!plainNumber(volume))
+        return std::nullopt;
+    return volume;
+}
+
+std::optional<bool> closedField(const QString &field)
+{
+    if (field != QStringLiteral("closed") && field != QStringLiteral("open"))
+        return std::nullopt;
+    return field == QStringLiteral("closed");
+}
+
+std::optional<qint64> trianglesField(const QString &field)
+{
+    bool count = false;
+    const qint64 triangles = field.toLongLong(&count);
+    if (!count || triangles <= 0)
+        return std::nullopt;
+    return triangles;
+}
+
+// "30 x 40 x 50 mm": three sides above 0.
+std::optional<QList<double>> sidesField(const QString &field)
+{
+    if (!field.endsWith(QStringLiteral(" mm")))
+        return std::nullopt;
+    const QStringList texts = field.chopped(3).split(QStringLiteral(" x "));
+    if (texts.size() != 3)
+        return std::nullopt;
+    QList<double> sides;
+    for (const QString &text : texts) {
+        const std::optional<double> side = plainNumber(text);
+        if (!side || *side <= 0)
+            return std::nullopt;
+        sides.append(*side);
+    }
+    return sides;
+}
+
+// A length as the command takes it: the shortest text that reads back as the
+// same number, with a decimal point.
+QString lengthArgument(double mm)
+{
+    return QString::number(mm, 'g', 17);
+}
+
 } // namespace
 
 bool isModelFile(const QString &path)
@@ -101,6 +178,13 @@ QString modelUnitHint()
              listed(typeNames(true), QStringLiteral("ou")));
 }
 
+QString asSentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 QStringList volumeArguments(const QString &file, const QString &unit)
 {
     QStringList args;
@@ -110,6 +194,17 @@ QStringList volumeArguments(const QString &file, const QString &unit)
         args << QStringLiteral("--unite") << unit;
     args << QStringLiteral("--") << file;
     return args;
+}
+
+QStringList mouldArguments(const QString &file, const QString &unit, const TMouldRequest &request)
+{
+    QStringList args{QStringLiteral("--moule"), lengthArgument(request.WallMm)};
+    if (request.MarginMm)
+        args << QStringLiteral("--marge") << lengthArgument(*request.MarginMm);
+    args << QStringLiteral("--pas") << lengthArgument(request.StepMm);
+    if (request.Compact)
+        args << QStringLiteral("--compact");
+    return args + volumeArguments(file, unit);
 }
 
 quint64 childMemoryLimit()
@@ -138,28 +233,52 @@ void setVolumeProgram(const QString &program)
 
 bool parseVolumeLine(const QString &output, const QString &file, TModelVolume &result)
 {
-    QString line = output;
-    if (!line.endsWith(u'\n'))
+    const std::optional<QStringList> fields = fieldsOf(output, file);
+    if (!fields || fields->size() != 3)
         return false;
-    line.chop(1);
-    const QString prefix = file + u'\t';
-    if (!line.startsWith(prefix))
+    const std::optional<QString> volume = volumeField((*fields)[0]);
+    const std::optional<bool> closed = closedField((*fields)[1]);
+    const std::optional<qint64> triangles = trianglesField((*fields)[2]);
+    if (!volume || !closed || !triangles)
         return false;
-    const QStringList fields = line.mid(prefix.size()).split(u'\t');
-    if (fields.size() != 3 || !fields[0].endsWith(QStringLiteral(" mm^3")))
+    result = {*volume, *closed, *triangles};
+    return true;
+}
+
+bool parseMouldLine(const QString &output, const QString &file, bool compact, TModelMould &result)
+{
+    const std::optional<QStringList> fields = fieldsOf(output, file);
+    if (!fields || fields->size() != (compact ? 5 : 4))
         return false;
-    const QString volume = fields[0].chopped(5);
-    bool number = false;
-    volume.toDouble(&number);
-    if (!number || volume.contains(u' '))
+    const std::optional<QString> silicone = volumeField((*fields)[0]);
+    const std::optional<QList<double>> sides = sidesField((*fields)[1]);
+    const std::optional<bool> closed = closedField((*fields)[2]);
+    const std::optional<qint64> triangles = trianglesField((*fields)[3]);
+    if (!silicone || !sides || !closed || !triangles)
         return false;
-    if (fields[1] != QStringLiteral("closed") && fields[1] != QStringLiteral("open"))
-        return false;
-    bool count = false;
-    const qint64 triangles = fields[2].toLongLong(&count);
-    if (!count || triangles <= 0)
-        return false;
-    result = {volume, fields[1] == QStringLiteral("closed"), triangles};
+    TModelMould mould;
+    mould.SiliconeText = *silicone;
+    mould.Silicone = silicone->toDouble();
+    mould.Length = (*sides)[0];
+    mould.Width = (*sides)[1];
+    mould.Height = (*sides)[2];
+    mould.Closed = *closed;
+    mould.Triangles = *triangles;
+    if (compact) {
+        // "z 45.00°"
+        const QStringList turn = (*fields)[4].split(u' ');
+        if (turn.size() != 2 ||
+            !QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}.contains(
+                turn[0]) ||
+            !turn[1].endsWith(u'°'))
+            return false;
+        const std::optional<double> angle = plainNumber(turn[1].chopped(1));
+        if (!angle || *angle < 0 || *angle >= 90)
+            return false;
+        mould.Upright = turn[0];
+        mould.AngleDegrees = *angle;
+    }
+    result = mould;
     return true;
 }
 
@@ -175,6 +294,19 @@ ModelReader::~ModelReader()
 void ModelReader::start(const QString &file, const QString &unit)
 {
     cancel();
+    m_mould.reset();
+    run(file, volumeArguments(file, unit));
+}
+
+void ModelReader::startMould(const QString &file, const QString &unit, const TMouldRequest &request)
+{
+    cancel();
+    m_mould = request;
+    run(file, mouldArguments(file, unit, request));
+}
+
+void ModelReader::run(const QString &file, const QStringList &arguments)
+{
     m_file = file;
     const QString program = volumeProgram();
     if (program.isEmpty()) {
@@ -183,7 +315,7 @@ void ModelReader::start(const QString &file, const QString &unit)
     }
     m_process = new QProcess(this);
     m_process->setProgram(program);
-    m_process->setArguments(volumeArguments(file, unit));
+    m_process->setArguments(arguments);
     m_process->setStandardInputFile(QProcess::nullDevice());
     if (const quint64 limit = childMemoryLimit())
         limitAddressSpace(*m_process, limit);
@@ -221,12 +353,22 @@ void ModelReader::childEnded(int exitCode, QProcess::ExitStatus status)
         emit failed(QString::fromUtf8(meshmsg::ReaderStopped));
         return;
     }
-    TModelVolume volume;
-    if (exitCode == 0 && parseVolumeLine(out, m_file, volume)) {
-        // A warning on the model's size, "FILE: attention : ...".
-        volume.Warning = reasonOf(err, m_file).value_or(QString());
-        emit finished(volume);
-        return;
+    // A warning on the model's size, "FILE: attention : ...".
+    const QString warning = reasonOf(err, m_file).value_or(QString());
+    if (m_mould) {
+        TModelMould mould;
+        if (exitCode == 0 && parseMouldLine(out, m_file, m_mould->Compact, mould)) {
+            mould.Warning = warning;
+            emit mouldFinished(mould);
+            return;
+        }
+    } else {
+        TModelVolume volume;
+        if (exitCode == 0 && parseVolumeLine(out, m_file, volume)) {
+            volume.Warning = warning;
+            emit finished(volume);
+            return;
+        }
     }
     // The command's own reason, "FILE: reason".
     const std::optional<QString> reason = exitCode == 1 ? reasonOf(err, m_file) : std::nullopt;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The file types the reader knows, as the open-file dialog's filter:
 // "Modèles 3D (*.stl *.3mf *.obj *.ply)".
 extern const QString ModelFileFilter;
@@ -19,6 +21,9 @@ bool isModelFile(const QString &path);
 // STL, OBJ et PLY ; un fichier 3MF donne la sienne".
 QString modelFilesHint();
 QString modelUnitHint();
+
+// A message of the reader as a sentence of its own: "Attention : …".
+QString asSentence(QString text);
 
 // The command's arguments for one file read in `unit` ("mm", "pouce", "cm" or
 // "m", the names the command takes). The name always comes after "--", so
@@ -36,18 +41,64 @@ quint64 childMemoryLimit();
 QString volumeProgram();
 void setVolumeProgram(const QString &program); // empty: the usual search
 
+// What the mould of a master is asked with: the wall, the margin above and
+// below (nothing: the wall's), the rounding step, all in mm, and whether the
+// box is the most compact one.
+struct TMouldRequest
+{
+    double WallMm = 10;
+    std::optional<double> MarginMm{};
+    double StepMm = 1;
+    bool Compact = false;
+};
+
+// The command's arguments for the mould of the master in `file`, read in `unit`
+// (see volumeArguments). The lengths are written as numbers, never as the text
+// typed for them.
+QStringList mouldArguments(const QString &file, const QString &unit, const TMouldRequest &request);
+
 struct TModelVolume
 {
     QString VolumeText; // the volume in mm^3 as a two-decimal number text
     bool Closed = false;
     qint64 Triangles = 0;
     QString Warning{}; // the command's warning on the model's size, if any
+    // The SHA-256 of the file's bytes (64 lower-case hex digits), made beside
+    // the command by ModelFileReading; empty when the file could not be read.
+    QString Sha256{};
 };
 
 // Reads the command's line for `file`: FILE<TAB>VOLUME mm^3<TAB>closed|open<TAB>TRIANGLES.
 // The file's name may hold tabs itself, so the fields are taken from the right.
 // False when the line is not of that form.
 bool parseVolumeLine(const QString &output, const QString &file, TModelVolume &result);
+
+// The mould of a master as the command gives it. The box's sides are the
+// command's multiples of the step; the box's volume is their product, and the
+// master's is the box's less the silicone, as the command makes the silicone.
+struct TModelMould
+{
+    QString SiliconeText; // the silicone in mm^3 as a two-decimal number text
+    double Silicone = 0;  // the same number
+    double Length = 0;    // the box's inner sides in mm: L, l and h (its height)
+    double Width = 0;
+    double Height = 0;
+    bool Closed = false;
+    qint64 Triangles = 0;
+    // The compact box only: the model's axis that stands up ("x", "y" or "z")
+    // and the box's turn about it in degrees; empty otherwise.
+    QString Upright{};
+    double AngleDegrees = 0;
+    QString Warning{}; // the command's warning on the model's size, if any
+
+    double boxVolume() const { return Length * Width * Height; }
+    double masterVolume() const { return boxVolume() - Silicone; }
+};
+
+// Reads the command's line for the mould of `file`:
+// FILE<TAB>SILICONE mm^3<TAB>L x l x h mm<TAB>closed|open<TAB>TRIANGLES, and
+// with `compact` a last field "z 45.00°". False when the line is not of that form.
+bool parseMouldLine(const QString &output, const QString &file, bool compact, TModelMould &result);
 
 class ModelReader : public QObject
 {
@@ -59,19 +110,25 @@ public:
     // Starts reading `file` in `unit` (see volumeArguments); one of finished
     // or failed follows, unless cancelled.
     void start(const QString &file, const QString &unit);
+    // Starts computing the mould of the master in `file`; one of mouldFinished
+    // or failed follows, unless cancelled.
+    void startMould(const QString &file, const QString &unit, const TMouldRequest &request);
     bool isRunning() const;
     // Stops the child at once; nothing follows.
     void cancel();
 
 signals:
     void finished(const TModelVolume &volume);
+    void mouldFinished(const TModelMould &mould);
     // `reason` is the French text shown after the file's name.
     void failed(const QString &reason);
 
 private:
+    void run(const QString &file, const QStringList &arguments);
     void childEnded(int exitCode, QProcess::ExitStatus status);
     void childFailed(QProcess::ProcessError error);
 
     QProcess *m_process = nullptr;
     QString m_file;
+    std::optional<TMouldRequest> m_mould; // the mould asked, if it is one
 };

@@ -208,6 +208,32 @@ INSTANTIATE_TEST_SUITE_P(
                     FixedCase{"ScientificWhateverTheDecimals", 1e40, 3, " 1.0E+0040"}),
     rowName<FixedCase>);
 
+struct TrimmedCase
+{
+    const char *Name;
+    double Value;
+    const char *Text;
+};
+
+class RealToStrTrimmedTest : public testing::TestWithParam<TrimmedCase>
+{
+};
+
+TEST_P(RealToStrTrimmedTest, DropsTheZerosThatEndTheDecimals)
+{
+    const TrimmedCase &c = GetParam();
+    EXPECT_EQ(realToStrTrimmed(c.Value), c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, RealToStrTrimmedTest,
+    testing::Values(TrimmedCase{"Whole", 30, "30"}, TrimmedCase{"TensKeepTheirZero", 100, "100"},
+                    TrimmedCase{"OneDecimal", 30.5, "30.5"},
+                    TrimmedCase{"TwoDecimals", 0.25, "0.25"},
+                    TrimmedCase{"RoundedUpToWhole", 29.999, "30"}, TrimmedCase{"Zero", 0, "0"},
+                    TrimmedCase{"ScientificKeepsItsZeros", 1e40, " 1.0E+0040"}),
+    rowName<TrimmedCase>);
+
 // Infinities and NaN never reach a text: they are the arithmetic's errors.
 TEST(RealToStrTest, NonFiniteValuesAreErrors)
 {

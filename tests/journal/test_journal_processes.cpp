@@ -3,6 +3,7 @@
 // so they are tested with real processes.
 
 #include "JournalFixtures.h"
+#include "JournalSchema.h"
 #include "SqliteJournal.h"
 
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ TEST(JournalProcesses, TwoProgramsRecordingAtOnce)
     expectWholeSequences(rows);
     SqliteJournal journal(folder.journal());
     EXPECT_EQ(journal.integrityCheck(), QStringLiteral("ok"));
-    EXPECT_EQ(journal.schemaVersion(), 1);
+    EXPECT_EQ(journal.schemaVersion(), JournalSchemaVersion);
 }
 
 // A program killed at a random moment while it writes, again and again: each

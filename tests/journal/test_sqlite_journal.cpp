@@ -77,7 +77,7 @@ TEST_F(SqliteJournalTest, ReadingNeverCreatesTheFile)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// The first append makes the folder, the file and the schema: version 1,
+// The first append makes the folder, the file and the schema: every version,
 // oldest writer 1, WAL.
 TEST_F(SqliteJournalTest, FirstAppendCreatesTheJournal)
 {
@@ -91,7 +91,8 @@ TEST_F(SqliteJournalTest, FirstAppendCreatesTheJournal)
     EXPECT_EQ(journal.oldestWriter(), 1);
     RawConnection raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM journal_schema")).toInt(), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM journal_schema")).toInt(),
+              journalMigrations().size());
 }
 
 TEST_F(SqliteJournalTest, EveryFieldComesBackAsGiven)
@@ -394,7 +395,8 @@ TEST_P(FutureSchemaTest, ReadsAndAppendsAsTheOldestWriterSays)
     RawConnection raw(folder.journal());
     EXPECT_EQ(raw.value(QStringLiteral("SELECT MAX(version) FROM journal_schema")).toInt(),
               JournalSchemaVersion + 6);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM journal_schema")).toInt(), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT COUNT(*) FROM journal_schema")).toInt(),
+              journalMigrations().size() + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

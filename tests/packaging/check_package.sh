@@ -49,12 +49,15 @@ depends="$(field Depends)"
 echo "Depends: $depends"
 # Computed from the program's libraries, not written by hand.
 check "Depends names Qt's widgets library" grep -Eq '(^|, )libqt6widgets6 ' <<<"$depends"
+# The scale's serial port library.
+check "Depends names Qt's serial port library" grep -Eq '(^|, )libqt6serialport6 ' <<<"$depends"
 check "Depends names the C++ library" grep -Eq '(^|, )libstdc\+\+6 ' <<<"$depends"
 for font in fonts-liberation fonts-urw-base35 fonts-blankenburg; do
   check "Depends names $font" grep -Eq "(^|, )$font(,|$| )" <<<"$depends"
 done
-# The casting journal's SQLite driver is a Qt plugin, which dpkg-shlibdeps cannot see.
+# The casting journal's SQLite and PostgreSQL drivers are Qt plugins, which dpkg-shlibdeps cannot see.
 check "Depends names libqt6sql6-sqlite" grep -Eq "(^|, )libqt6sql6-sqlite(,|$| )" <<<"$depends"
+check "Depends names libqt6sql6-psql" grep -Eq "(^|, )libqt6sql6-psql(,|$| )" <<<"$depends"
 
 # --- files -------------------------------------------------------------------------------
 u="$unpacked/usr"

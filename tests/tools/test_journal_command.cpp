@@ -3,6 +3,8 @@
 #include "JournalCsv.h"
 #include "JournalFixtures.h"
 #include "NetworkFileSystem.h"
+#include "PostgresJournal.h"
+#include "ServerFixtures.h"
 #include "SqliteJournal.h"
 
 #include <QBuffer>
@@ -176,7 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{"ReversedRange",
                   {"list", "--depuis", "2026-12-17", "--jusqu-a", "2026-12-16"},
                   "après"},
-        WrongCall{"TwoCommands", {"list", "export"}, "en trop"}),
+        WrongCall{"TwoCommands", {"list", "export"}, "en trop"},
+        WrongCall{"MigrateWithoutServer", {"migrer"}, "--hote et --base"},
+        WrongCall{"ServerWithoutDatabase", {"list", "--hote", "/tmp"}, "--hote et --base"},
+        WrongCall{"ServerAndFile",
+                  {"list", "--hote", "h", "--base", "b", "--journal", "j"},
+                  "s'excluent"},
+        WrongCall{"MigrateWithFilter",
+                  {"migrer", "--hote", "h", "--base", "b", "--matiere", "x"},
+                  "pas de filtre"},
+        WrongCall{
+            "BadPort", {"list", "--hote", "h", "--base", "b", "--port", "99999"}, "1 à 65535"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(JournalCommand, HelpTellsTheCommandsOptionsAndStatuses)
@@ -259,6 +271,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"WrongCall", "lister", JournalCommandWrongCall}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// migrer on a real server: the owner makes the schema once, the
+// workstation's role may not, and list reads the server's entries.
+TEST(JournalCommandServer, MigrateThenList)
+{
+    SKIP_WITHOUT_SERVER();
+    ServerDatabase database(testServerHost());
+    const auto call = [](const std::string &command, const ServerSettings &s) {
+        return runCommand({command, "--hote", s.host.toStdString(), "--base",
+                           s.database.toStdString(), "--role", s.user.toStdString()});
+    };
+    const CommandRun refused = call("migrer", database.workstation());
+    EXPECT_EQ(refused.status, JournalCommandUnreadable);
+    EXPECT_NE(refused.err.find("droits insuffisants"), std::string::npos) << refused.err;
+
+    const CommandRun first = call("migrer", database.owner());
+    EXPECT_EQ(first.status, JournalCommandSucceeded) << first.err;
+    EXPECT_NE(first.out.find("étapes appliquées : 1, 2"), std::string::npos) << first.out;
+    const CommandRun again = call("migrer", database.owner());
+    EXPECT_EQ(again.status, JournalCommandSucceeded) << again.err;
+    EXPECT_NE(again.out.find("est à jour"), std::string::npos) << again.out;
+
+    PostgresJournal(database.workstation()).append(sampleEntry(1));
+    const CommandRun listed = call("list", database.workstation());
+    EXPECT_EQ(listed.status, JournalCommandSucceeded) << listed.err;
+    EXPECT_NE(listed.out.find("1 entrée"), std::string::npos) << listed.out;
+}
 } // namespace
 
 // In the Paris time zone, as the journal's own tests, whatever the machine's.

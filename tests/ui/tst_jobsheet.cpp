@@ -237,6 +237,14 @@ private slots:
         QTest::newRow("model, residue only")
             << jobOf("6000.00", modelSource("boitier.stl"), true, {1, 0, 12}) << "Volume connu"
             << "boitier.stl";
+        // The mould names its master and its box in the source, not as a model.
+        VolumeSource mould{VolumeOrigin::Mould};
+        mould.modelFile = "maitre.stl";
+        mould.mouldBox = {30, 40, 52.5};
+        QTest::newRow("silicone of a mould")
+            << jobOf("56994.00", mould, true)
+            << "Moule silicone de « maitre.stl », boîte intérieure 30 × 40 × 52.5 mm"
+            << "";
     }
     void numbersAreThePlans()
     {

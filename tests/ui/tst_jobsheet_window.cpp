@@ -130,12 +130,7 @@ private slots:
         QTest::keyClick(w->BitBtnImprimer, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w->BitBtnExporterPdf);
 
-        QStringList mnemonics;
-        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
-            const qsizetype at = button->text().indexOf(u'&');
-            if (at >= 0 && at + 1 < button->text().size())
-                mnemonics.append(button->text().mid(at + 1, 1).toLower());
-        }
+        const QStringList mnemonics = mnemonicsOf(w);
         QCOMPARE(mnemonics.count(QStringLiteral("i")), 1);
 
         const QString path = m_fixture->path(QStringLiteral("preview.pdf"));

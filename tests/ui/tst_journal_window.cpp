@@ -1,7 +1,10 @@
 // The window « Journal des coulées » and its button on the result page: a real
 // journal in the test's data folder, the window driven as a user does.
 
+#include "CastingFactsDialog.h"
 #include "CastingJournal.h"
+#include "CastingRecording.h"
+#include "GuidedWeighing.h"
 #include "JobSheetOutput.h"
 #include "JournalDialog.h"
 #include "JournalPaths.h"
@@ -9,6 +12,7 @@
 #include "JournalTableModel.h"
 #include "JournalTotalsChart.h"
 #include "MainFixture.h"
+#include "ModelFileReading.h"
 #include "NetworkFileSystem.h"
 #include "SqliteJournal.h"
 #include "WindowDriving.h"
@@ -16,6 +20,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTableView>
 #include <QTimeZone>
@@ -96,6 +103,72 @@ private:
         scripted().clearRecord();
     }
 
+    // Two materials, the window on its first page.
+    void startWithTwoMaterials()
+    {
+        m_fixture->writeCatalogue(
+            {material("Résine PU", 1.10, 60, 40), material("Silicone", 1.20, 10, 90, false)});
+        w = m_fixture->start();
+        scripted().clearRecord();
+    }
+
+    void pick(int entry)
+    {
+        clickTab(w->PageControl, MaterialPage);
+        w->ComboBoxMatiere->setCurrentIndex(entry);
+        emit w->ComboBoxMatiere->activated(entry);
+    }
+
+    // Clicks « Consigner » with the dialog answered by `fill`, and waits for the
+    // entry to be written; returns it as the journal reads it back.
+    std::optional<JournalEntry> consign(const std::function<void(QDialog &)> &fill)
+    {
+        QSignalSpy written(w->Journal->recorder(), &JournalRecorder::recorded);
+        scripted().answerModal(QDialog::Accepted, fill);
+        click(w->BitBtnConsigner);
+        if (!QTest::qWaitFor([&] { return written.size() == 1; }, 5000))
+            return std::nullopt;
+        const std::optional<JournalRow> row =
+            SqliteJournal(defaultJournalPath()).entry(written[0][0].value<QUuid>());
+        if (!row)
+            return std::nullopt;
+        return row->entry;
+    }
+
+    static void setField(QDialog &form, const char *name, const QString &text)
+    {
+        if (auto *line = form.findChild<QLineEdit *>(QLatin1String(name)))
+            line->setText(text);
+        else if (auto *memo = form.findChild<QPlainTextEdit *>(QLatin1String(name)))
+            memo->setPlainText(text);
+        else
+            QFAIL(name);
+    }
+
+    // The dialog's fields in the order they stand.
+    static constexpr const char *FactFields[] = {
+        "EditOperateur",  "EditLotA",  "EditOuvertureA", "EditLotB",
+        "EditOuvertureB", "EditMoule", "MemoNote"};
+
+    static void fillFacts(QDialog &form, const QStringList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            setField(form, FactFields[i], values[i]);
+    }
+
+    static QString field(QDialog &form, const char *name)
+    {
+        if (auto *line = form.findChild<QLineEdit *>(QLatin1String(name)))
+            return line->text();
+        return form.findChild<QPlainTextEdit *>(QLatin1String(name))->toPlainText();
+    }
+
+    static qint64 entriesWritten()
+    {
+        return QFile::exists(defaultJournalPath()) ? SqliteJournal(defaultJournalPath()).count({})
+                                                   : 0;
+    }
+
     // Opens the journal's window and waits for its first page and its summary.
     JournalDialog *openJournal()
     {
@@ -144,13 +217,292 @@ private slots:
         // The caption fits the button.
         QVERIFY(b->fontMetrics().horizontalAdvance(QStringLiteral("Journal…")) < b->width() - 8);
 
-        QStringList mnemonics;
-        for (QAbstractButton *button : w->findChildren<QAbstractButton *>()) {
-            const qsizetype at = button->text().indexOf(u'&');
-            if (at >= 0 && at + 1 < button->text().size())
-                mnemonics.append(button->text().mid(at + 1, 1).toLower());
-        }
+        const QStringList mnemonics = mnemonicsOf(w);
         QCOMPARE(mnemonics.count(QStringLiteral("j")), 1);
+        QCOMPARE(mnemonics.count(QStringLiteral("c")), 1);
+        QCOMPARE(mnemonics.count(QStringLiteral("p")), 1);
+        // No two buttons of the window share a mnemonic.
+        QCOMPARE(QSet<QString>(mnemonics.begin(), mnemonics.end()).size(), mnemonics.size());
+    }
+
+    // Beside « Journal… », where « Peser… » goes above it, over no control.
+    void consignButtonStandsInTheFreeArea()
+    {
+        start();
+        QPushButton *b = w->BitBtnConsigner;
+        QCOMPARE(b->parentWidget(), w->TabSheetResultat);
+        QCOMPARE(b->geometry(), QRect(268, 336, 120, 25));
+        QCOMPARE(b->text(), QStringLiteral("&Consigner…"));
+        QVERIFY(w->TabSheetResultat->rect().contains(b->geometry()));
+        QVERIFY(!b->geometry().intersects(QRect(268, 304, 120, 25)));
+        for (QWidget *other :
+             w->TabSheetResultat->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (other != b)
+                QVERIFY2(!other->geometry().intersects(b->geometry()),
+                         qPrintable(other->objectName()));
+        QVERIFY(!b->autoDefault() && !b->isDefault());
+        QVERIFY(b->fontMetrics().horizontalAdvance(QStringLiteral("Consigner…")) < b->width() - 8);
+        // « Journal… » keeps its place and its Tab order.
+        QCOMPARE(w->BitBtnJournal->geometry(), QRect(268, 368, 120, 25));
+    }
+
+    // Enabled only while the page shows a complete result.
+    void consignOnlyForACompleteResult()
+    {
+        m_fixture->writeCatalogue(
+            {material("Résine PU", 1.10, 60, 40), material("Sans densité", 0, 60, 40)});
+        w = m_fixture->start();
+        scripted().clearRecord();
+        QVERIFY(!w->BitBtnConsigner->isEnabled());
+        clickTab(w->PageControl, ResultPage); // no volume yet
+        QVERIFY(!w->BitBtnConsigner->isEnabled());
+        carryToResult(w, KnownVolume, {"6000"});
+        QVERIFY(w->BitBtnConsigner->isEnabled());
+        QCOMPARE(w->BitBtnConsigner->isEnabled(), w->FicheCoulee->ready());
+        scripted().answerMessage(MsgButton::Yes);
+        carryToResult(w, KnownVolume, {"0"});
+        QVERIFY(!w->BitBtnConsigner->isEnabled());
+        carryToResult(w, KnownVolume, {"6000"});
+        QVERIFY(w->BitBtnConsigner->isEnabled());
+        pick(1);
+        scripted().answerMessage(MsgButton::No); // the density of 0 kept
+        clickTab(w->PageControl, ResultPage);
+        QVERIFY(!w->BitBtnConsigner->isEnabled());
+        // A click on the disabled button asks nothing and records nothing.
+        click(w->BitBtnConsigner);
+        QVERIFY(scripted().modals.isEmpty());
+        QCOMPARE(entriesWritten(), qint64(0));
+    }
+
+    // The planned grams of the material the page shows, the dialog's answers,
+    // the margins counted; nothing weighed.
+    void consignRecordsThePageResult()
+    {
+        startWithTwoMaterials();
+        // Shown first, then left for the other: its numbers must not stay.
+        carryToResult(w, Prism, {"10", "20", "30"});
+        pick(1);
+        w->EditPieces->setText(QStringLiteral("2"));
+        w->EditResidu->setText(QStringLiteral("1"));
+        carryToResult(w, KnownVolume, {"6000"});
+        QVERIFY(w->BitBtnConsigner->isEnabled());
+        QString operatorShown;
+        const std::optional<JournalEntry> e = consign([&](QDialog &form) {
+            operatorShown = field(form, "EditOperateur");
+            fillFacts(form, {"Dominique", "LA-1", "02/11/2026", "LB-2", "", "M-3 ; \"coque\"",
+                             "=1+1\nbulles"});
+        });
+        QVERIFY(e);
+        QCOMPARE(scripted().modals, QStringList{QStringLiteral("CastingFactsDialog")});
+        QCOMPARE(operatorShown, loginName());
+        // 6000 mm³ at 1.20: 7.2 g, 14.4 g for two pieces; 10/90 with B on top
+        // and 1 g of residue: 1.44 g of A, 13.96 g of B.
+        QCOMPARE(e->material, QStringLiteral("Silicone"));
+        QCOMPARE(e->density, 1.20);
+        QCOMPARE(e->partA, 10);
+        QCOMPARE(e->partB, 90);
+        QCOMPARE(e->topPart, TopPart::B);
+        QCOMPARE(e->volumeMm3, 6000.0);
+        QCOMPARE(e->volumeSource, JournalVolumeSource::Typed);
+        QVERIFY(e->modelFileName.isEmpty() && e->modelSha256.isEmpty());
+        QCOMPARE(e->pieces, 2);
+        QCOMPARE(e->lossesPercent, 0.0);
+        QCOMPARE(e->upperResidueGrams, 1.0);
+        QVERIFY(std::abs(e->targetAGrams - 1.44) < 1e-9);
+        QVERIFY(std::abs(e->targetBGrams - 13.96) < 1e-9);
+        QVERIFY(!e->realAGrams && !e->realBGrams);
+        QCOMPARE(e->realASource, GramsSource::None);
+        QVERIFY(!e->ratioErrorPercent && !e->tolerancePercent && !e->inTolerance);
+        QCOMPARE(e->operatorName, QStringLiteral("Dominique"));
+        QCOMPARE(e->lotA, QStringLiteral("LA-1"));
+        QCOMPARE(e->lotAOpened, QDate(2026, 11, 2));
+        QCOMPARE(e->lotB, QStringLiteral("LB-2"));
+        QVERIFY(e->lotBOpened.isNull());
+        QCOMPARE(e->mould, QStringLiteral("M-3 ; \"coque\""));
+        QCOMPARE(e->note, QStringLiteral("=1+1\nbulles"));
+        QCOMPARE(e->hostName, QSysInfo::machineHostName());
+        QCOMPARE(e->sequence, 1);
+        QCOMPARE(e->programVersion, journalProgramVersion());
+        QVERIFY(e->corrects.isNull());
+        QVERIFY(scripted().errors.isEmpty());
+    }
+
+    // The operator is remembered, and the lots per material; Cancel records
+    // nothing, and a wrong date is said and records nothing.
+    void factsRememberedCancelRecordsNothing()
+    {
+        startWithTwoMaterials();
+        carryToResult(w, KnownVolume, {"6000"});
+        QVERIFY(consign([](QDialog &form) {
+            fillFacts(form, {"Dominique", "LA-1", "2026-11-02", "LB-2", "", "M-3", "note"});
+        }));
+
+        QStringList shown;
+        const auto look = [&shown](QDialog &form) {
+            for (const char *name : FactFields)
+                shown.append(field(form, name));
+        };
+        // The same material: its lots come back, the mould and the note do not.
+        scripted().answerModal(QDialog::Rejected, look);
+        click(w->BitBtnConsigner);
+        QCOMPARE(shown, (QStringList{"Dominique", "LA-1", "2026-11-02", "LB-2", "", "", ""}));
+        // Another material: the operator only.
+        pick(1);
+        clickTab(w->PageControl, ResultPage);
+        shown.clear();
+        scripted().answerModal(QDialog::Rejected, look);
+        click(w->BitBtnConsigner);
+        QCOMPARE(shown, (QStringList{"Dominique", "", "", "", "", "", ""}));
+        // A date that does not read.
+        scripted().answerModal(QDialog::Accepted, [](QDialog &form) {
+            setField(form, "EditOuvertureB", QStringLiteral("hier"));
+        });
+        click(w->BitBtnConsigner);
+        QCOMPARE(scripted().errors.size(), 1);
+        QVERIFY(scripted().errors[0].contains(QStringLiteral("lot B incorrecte")));
+        QCOMPARE(scripted().modals.size(), 4);
+        QTest::qWait(100);
+        QCOMPARE(entriesWritten(), qint64(1));
+        QCOMPARE(w->Journal->recorder()->pendingCount(), 0);
+    }
+
+    // A volume read from a model: its file's name and the SHA-256 of its
+    // bytes; typed over, the volume is a typed one, with neither.
+    void consignRecordsTheModelsDigest()
+    {
+        const QString folder = m_fixture->path(QStringLiteral("modeles"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString program = folder + QStringLiteral("/volume");
+        {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nfor last; do :; done\n"
+                         "printf '%s\\t6000.00 mm^3\\tclosed\\t12\\n' \"$last\"\n");
+        }
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setVolumeProgram(program);
+        const QByteArray bytes = QByteArray("solid boite\n") + QByteArray(3 << 20, 'x');
+        const QString model = folder + QStringLiteral("/boîte 1.stl");
+        {
+            QFile file(model);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+
+        startWithTwoMaterials();
+        clickTab(w->PageControl, VolumePage);
+        clickTab(w->PageControlVolume, KnownVolume);
+        scripted().answerOpenFile(model);
+        click(w->ButtonModele3D);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->LecteurModele->isRunning(), 20000);
+        QCOMPARE(w->EditVolumeConnu->text(), QStringLiteral("6000.00"));
+        clickTab(w->PageControl, ResultPage);
+        std::optional<JournalEntry> e = consign({});
+        setVolumeProgram(QString());
+        QVERIFY(e);
+        QCOMPARE(e->volumeSource, JournalVolumeSource::Model);
+        QCOMPARE(e->volumeMm3, 6000.0);
+        QCOMPARE(e->modelFileName, QStringLiteral("boîte 1.stl"));
+        QCOMPARE(e->modelSha256,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(e->material, QStringLiteral("Résine PU"));
+
+        carryToResult(w, KnownVolume, {"7000"});
+        e = consign({});
+        QVERIFY(e);
+        QCOMPARE(e->volumeSource, JournalVolumeSource::Typed);
+        QCOMPARE(e->volumeMm3, 7000.0);
+        QVERIFY(e->modelFileName.isEmpty() && e->modelSha256.isEmpty());
+        QVERIFY(scripted().errors.isEmpty());
+    }
+
+    // The end of a guided weighing: a whole pour of typed weights with one
+    // correction, every field of the entry read back from the journal.
+    void weighingRecorded()
+    {
+        start();
+        CastingJob job;
+        job.volumeRetenu = "500000";
+        job.materialName = "Résine PU";
+        job.densityText = "1.10";
+        job.percentA = 60;
+        job.percentB = 40;
+        job.aOnTop = true;
+        job.margins = {1, 0, 5};
+        job.volumeSource.origin = VolumeOrigin::Model;
+        job.volumeSource.modelFile = "carter.3mf";
+        job.volumeSource.modelSha256 = std::string(64, 'a');
+        GuidedWeighing weighing(makeCastingPlan(job), {0.5, 0.1});
+        // 335 g of A planned (5 g of residue); 226 g of B asks 9 g more of A.
+        weighing.enterTypedWeight(0, "335");
+        weighing.enterTypedWeight(1, "226");
+        weighing.enterTypedWeight(0, "344");
+        const PourRecord &record = weighing.finish();
+        QCOMPARE(record.corrections.size(), std::size_t(1));
+
+        QSignalSpy written(w->Journal->recorder(), &JournalRecorder::recorded);
+        QString summary;
+        scripted().answerModal(QDialog::Accepted, [&summary](QDialog &form) {
+            summary = form.findChild<QLabel *>(QStringLiteral("LabelResume"))->text();
+            setField(form, "EditLotA", QStringLiteral("LA-9"));
+            setField(form, "EditOuvertureB", QStringLiteral("2026-10-30"));
+        });
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        const std::optional<JournalEntry> returned = w->Consignation->recordWeighing(record);
+        QVERIFY(returned);
+        QTRY_COMPARE(written.size(), 1);
+        QCOMPARE(summary.section(u'\n', 0, 0),
+                 QStringLiteral("Résine PU : A 344.00 g, B 226.00 g pesés, dans la tolérance."));
+        const std::optional<JournalRow> row =
+            SqliteJournal(defaultJournalPath()).entry(returned->id);
+        QVERIFY(row);
+        const JournalEntry &e = row->entry;
+        QCOMPARE(e.id, returned->id);
+        QVERIFY(e.recordedAt >= before && e.recordedAt <= QDateTime::currentDateTimeUtc());
+        QCOMPARE(e.timeZoneId, QTimeZone::systemTimeZoneId());
+        QCOMPARE(e.sequence, 1);
+        QCOMPARE(e.hostName, QSysInfo::machineHostName());
+        QCOMPARE(e.operatorName, loginName());
+        QCOMPARE(e.material, QStringLiteral("Résine PU"));
+        QCOMPARE(e.density, 1.10);
+        QCOMPARE(e.partA, 60);
+        QCOMPARE(e.partB, 40);
+        QCOMPARE(e.topPart, TopPart::A);
+        QCOMPARE(e.volumeMm3, 500000.0);
+        QCOMPARE(e.volumeSource, JournalVolumeSource::Model);
+        QCOMPARE(e.modelFileName, QStringLiteral("carter.3mf"));
+        QCOMPARE(e.modelSha256, QString(64, u'a'));
+        QCOMPARE(e.pieces, 1);
+        QCOMPARE(e.lossesPercent, 0.0);
+        QCOMPARE(e.upperResidueGrams, 5.0);
+        QCOMPARE(e.targetAGrams, 335.0);
+        QCOMPARE(e.targetBGrams, 220.0);
+        QCOMPARE(e.realAGrams, std::optional<double>(344.0));
+        QCOMPARE(e.realASource, GramsSource::Typed);
+        QCOMPARE(e.realBGrams, std::optional<double>(226.0));
+        QCOMPARE(e.realBSource, GramsSource::Typed);
+        QCOMPARE(e.ratioErrorPercent, record.result->ratioErrorPercent);
+        QVERIFY(std::abs(*e.ratioErrorPercent) < 0.005);
+        QCOMPARE(e.tolerancePercent, std::optional<double>(0.5));
+        QCOMPARE(e.inTolerance, std::optional<bool>(true));
+        QCOMPARE(e.lotA, QStringLiteral("LA-9"));
+        QVERIFY(e.lotAOpened.isNull());
+        QVERIFY(e.lotB.isEmpty());
+        QCOMPARE(e.lotBOpened, QDate(2026, 10, 30));
+        QVERIFY(e.mould.isEmpty() && e.note.isEmpty());
+        QCOMPARE(e.programVersion, journalProgramVersion());
+        QVERIFY(e.corrects.isNull());
+        // What the recorder returned is what the journal holds, with its number.
+        JournalEntry expected = *returned;
+        expected.sequence = e.sequence;
+        QVERIFY(e == expected);
+
+        // Cancelled, nothing more is recorded.
+        scripted().answerModal(QDialog::Rejected);
+        QVERIFY(!w->Consignation->recordWeighing(record));
+        QTest::qWait(100);
+        QCOMPARE(entriesWritten(), qint64(1));
     }
 
     // Tab from the last field of the page reaches it; Alt+J opens the journal.
@@ -571,7 +923,8 @@ private slots:
         const QList<QWidget *> order = {d->ComboMatiere,   d->ComboOperateur, d->EditDu,
                                         d->EditAu,         d->EditTexte,      d->Table,
                                         d->MemoDetails,    d->Chart,          d->ButtonCorriger,
-                                        d->ButtonExporter, d->CheckTableur,   d->ButtonFermer};
+                                        d->ButtonExporter, d->CheckTableur,   d->ButtonServeur,
+                                        d->ButtonFermer};
         for (QWidget *widget : order) {
             if (!widget->inherits("QAbstractButton"))
                 QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));

@@ -306,6 +306,12 @@ void TestMainWindow::controls_data()
     // The casting journal's window, right of the logo, open at any time.
     row("BitBtnJournal", "QPushButton", "TabSheetResultat", {268, 368, 120, 25}, Fixed, "&Journal…",
         PageFont, true, -1, "Journal des coulées");
+    // « Consigner » waits for a complete result, above « Journal… ».
+    row("BitBtnConsigner", "QPushButton", "TabSheetResultat", {268, 336, 120, 25}, Fixed,
+        "&Consigner…", PageFont, false, -1, "Consigner la coulée au journal (grammes prévus)");
+    // The guided weighing, above it; waits for a complete result.
+    row("BitBtnPeser", "QPushButton", "TabSheetResultat", {268, 304, 120, 25}, Fixed, "&Peser…",
+        PageFont, false, -1, "Pesée guidée");
     row("LabelRecapVol", "QLabel", "GroupBoxRecapitulatif", {24, 40, 0, 0}, FitsText,
         "Volume : ", PageFont);
     row("LabelRecapForme", "QLabel", "GroupBoxRecapitulatif", {24, 84, 0, 0}, FitsText,
@@ -572,7 +578,7 @@ void TestMainWindow::tabOrder_data()
                               << QStringList{"EditDiametre", "EditHauteurCylindre"};
     QTest::newRow("Volume connu") << "TabSheetVolumeconn"
                                   << QStringList{"EditVolumeConnu", "ButtonModele3D",
-                                                 "ComboBoxUniteModele"};
+                                                 "ComboBoxUniteModele", "ButtonMouleSilicone"};
     // ShapeColor, LabelA and LabelB take the focus in edit mode only.
     QTest::newRow("Matiere") << "TabSheetMatiere"
                              << QStringList{
@@ -582,9 +588,11 @@ void TestMainWindow::tabOrder_data()
                                     "ButtonAjouter",       "ButtonModifier",  "ButtonEnregistrer",
                                     "ButtonSupprimer"};
     QTest::newRow("Resultat") << "TabSheetResultat"
-                              << QStringList{"BitBtn1",           "BitBtn2",      "BitBtnImprimer",
-                                             "BitBtnExporterPdf", "EditPieces",   "EditPertes",
-                                             "EditResidu",        "BitBtnJournal"};
+                              << QStringList{
+                                     "BitBtn1",           "BitBtn2",       "BitBtnImprimer",
+                                     "BitBtnExporterPdf", "EditPieces",    "EditPertes",
+                                     "EditResidu",        "BitBtnJournal", "BitBtnPeser",
+                                     "BitBtnConsigner"};
 }
 
 // The Tab stops of each page, in the order in which Tab visits them.

@@ -2,6 +2,7 @@
 // the ovarel-volume command: the button, a drop, the unit choice, bad and
 // crashing files, the progress and Esc.
 #include "MainFixture.h"
+#include "ModelFiles.h"
 #include "ModelFixtures.h"
 #include "WindowDriving.h"
 
@@ -30,11 +31,6 @@ const auto Box = fixtures::box({0, 0, 0}, {10, 20, 30});
 const double CubicInch = 25.4 * 25.4 * 25.4;
 const QString Nbsp = QString(QChar(0x00A0));
 
-QByteArray bytes(const std::string &s)
-{
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 } // namespace
 
 class ModelFileTest : public QObject
@@ -59,20 +55,13 @@ private:
     // Writes a model in a folder of its own, not the working folder.
     QString writeModel(const QString &name, const QByteArray &content)
     {
-        QDir(m_fixture->folder()).mkpath(QStringLiteral("modeles"));
-        const QString path = m_fixture->path(QStringLiteral("modeles/") + name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
+        return writeModelFile(*m_fixture, name, content);
     }
 
     // A program standing in for the command.
     QString writeProgram(const QString &name, const QByteArray &script)
     {
-        const QString path = writeModel(name, script);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
+        return writeProgramFile(*m_fixture, name, script);
     }
 
     void pickModel(const QString &path)

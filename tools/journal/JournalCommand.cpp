@@ -6,6 +6,7 @@
 #include "JournalListing.h"
 #include "JournalPaths.h"
 #include "NumberText.h"
+#include "PostgresJournal.h"
 #include "SqliteJournal.h"
 
 #include <QDir>
@@ -30,8 +31,18 @@ constexpr const char *GeneralHelp =
     "  list    affiche les entrées en tableau, les plus récentes d'abord\n"
     "  export  écrit les entrées en CSV sur la sortie standard, les plus récentes\n"
     "          d'abord\n"
+    "  migrer  crée ou met à jour le schéma du journal de l'atelier sur son serveur\n"
+    "          PostgreSQL ; à lancer avec le rôle propriétaire de la base\n"
     "\n"
-    "Options des deux commandes :\n"
+    "Le journal de l'atelier sur un serveur PostgreSQL (list, export, migrer) :\n"
+    "  --hote HOTE      le serveur : un nom, une adresse ou le dossier de sa socket\n"
+    "  --port PORT      son port (5432 par défaut)\n"
+    "  --base BASE      la base du journal\n"
+    "  --role ROLE      le rôle PostgreSQL\n"
+    "Le mot de passe n'est jamais donné en option : il est lu dans ~/.pgpass (ou\n"
+    "le fichier que nomme PGPASSFILE) ou dans la variable PGPASSWORD.\n"
+    "\n"
+    "Options de list et export :\n"
     "  --depuis AAAA-MM-JJ   les entrées de ce jour et des suivants\n"
     "  --jusqu-a AAAA-MM-JJ  les entrées de ce jour et des précédents\n"
     "  --matiere NOM         les entrées de cette matière (le nom exact)\n"
@@ -55,11 +66,13 @@ constexpr const char *GeneralHelp =
     "~/.local/share/ovarel/journal.sqlite quand XDG_DATA_HOME n'est pas défini.\n"
     "\n"
     "Code de sortie : 0 réussite, 1 journal illisible (absent, sur un partage\n"
-    "réseau, endommagé, ou sortie impossible à écrire), 2 appel incorrect.\n"
+    "réseau, endommagé, serveur injoignable, droits insuffisants, ou sortie\n"
+    "impossible à écrire), 2 appel incorrect.\n"
     "\n"
     "Exemples :\n"
     "  ovarel-journal list --depuis 2026-12-01 --matiere \"Résine PU\"\n"
-    "  ovarel-journal export --separateur ';' > journal.csv\n";
+    "  ovarel-journal export --separateur ';' > journal.csv\n"
+    "  ovarel-journal migrer --hote db.atelier --base ovarel --role ovarel_proprietaire\n";
 
 struct UsageError
 {
@@ -74,6 +87,8 @@ struct Arguments
     CsvForm form = CsvForm::Plain;
     bool formGiven = false;
     QString journal;
+    ServerSettings server;
+    bool filterGiven = false;
 };
 
 std::string shown(const QString &text)
@@ -112,15 +127,33 @@ Arguments parseArguments(std::span<const std::string> args)
         };
         if (name == "--help" || name == "-h") {
             parsed.help = true;
+        } else if (name == "--hote") {
+            parsed.server.host = QString::fromStdString(takeValue());
+        } else if (name == "--port") {
+            const std::string port = takeValue();
+            bool ok = false;
+            parsed.server.port = QString::fromStdString(port).toInt(&ok);
+            if (!ok || parsed.server.port < 1 || parsed.server.port > 65535)
+                throw UsageError{"--port attend un numéro de 1 à 65535, pas " +
+                                 shown(QString::fromStdString(port))};
+        } else if (name == "--base") {
+            parsed.server.database = QString::fromStdString(takeValue());
+        } else if (name == "--role") {
+            parsed.server.user = QString::fromStdString(takeValue());
         } else if (name == "--depuis") {
+            parsed.filterGiven = true;
             parsed.filter.from = dayOf(name, takeValue());
         } else if (name == "--jusqu-a") {
+            parsed.filterGiven = true;
             parsed.filter.to = dayOf(name, takeValue());
         } else if (name == "--matiere") {
+            parsed.filterGiven = true;
             parsed.filter.material = QString::fromStdString(takeValue());
         } else if (name == "--operateur") {
+            parsed.filterGiven = true;
             parsed.filter.operatorName = QString::fromStdString(takeValue());
         } else if (name == "--texte") {
+            parsed.filterGiven = true;
             parsed.filter.text = QString::fromStdString(takeValue());
         } else if (name == "--journal") {
             parsed.journal = QString::fromLocal8Bit(takeValue().c_str());
@@ -141,9 +174,18 @@ Arguments parseArguments(std::span<const std::string> args)
     if (parsed.help)
         return parsed;
     if (parsed.command.empty())
-        throw UsageError{"commande manquante (list ou export)"};
-    if (parsed.command != "list" && parsed.command != "export")
+        throw UsageError{"commande manquante (list, export ou migrer)"};
+    if (parsed.command != "list" && parsed.command != "export" && parsed.command != "migrer")
         throw UsageError{"commande inconnue " + shown(QString::fromStdString(parsed.command))};
+    const bool onServer = !parsed.server.host.isEmpty() || !parsed.server.database.isEmpty();
+    if (onServer && !parsed.server.isSet())
+        throw UsageError{"le serveur demande --hote et --base"};
+    if (onServer && !parsed.journal.isEmpty())
+        throw UsageError{"--journal et --hote s'excluent"};
+    if (parsed.command == "migrer" && !onServer)
+        throw UsageError{"migrer demande le serveur : --hote et --base"};
+    if (parsed.command == "migrer" && parsed.filterGiven)
+        throw UsageError{"migrer ne prend pas de filtre"};
     if (parsed.formGiven && parsed.command != "export")
         throw UsageError{"--separateur ne vaut que pour export"};
     if (parsed.filter.from && parsed.filter.to && *parsed.filter.from > *parsed.filter.to)
@@ -230,6 +272,53 @@ int list(JournalStore &journal, const JournalFilter &filter, std::ostream &out)
     return JournalCommandSucceeded;
 }
 
+int read(JournalStore &journal, const Arguments &parsed, std::ostream &out, std::ostream &err)
+{
+    int status = JournalCommandSucceeded;
+    if (parsed.command == "list") {
+        status = list(journal, parsed.filter, out);
+    } else {
+        StreamDevice device(out);
+        writeJournalCsv(journal, parsed.filter, parsed.form, device);
+    }
+    out.flush();
+    if (!out) {
+        err << Program << " : écriture impossible sur la sortie standard\n";
+        return JournalCommandUnreadable;
+    }
+    return status;
+}
+
+// Migrating is the owner's: the workstations' role may not change the schema,
+// and each step is applied once however many run it at once.
+int onServer(const Arguments &parsed, std::ostream &out, std::ostream &err)
+{
+    try {
+        PostgresJournal journal(parsed.server);
+        if (parsed.command != "migrer")
+            return read(journal, parsed, out, err);
+        const QList<int> applied = journal.migrate();
+        const std::string where = shown(journal.location());
+        if (applied.isEmpty()) {
+            out << "Le journal des coulées sur " << where << " est à jour (schéma "
+                << journal.schemaVersion() << ").\n";
+        } else {
+            QStringList versions;
+            for (int v : applied)
+                versions.append(QString::number(v));
+            out << "Le journal des coulées sur " << where << " est passé au schéma "
+                << journal.schemaVersion()
+                << " (étapes appliquées : " << versions.join(QStringLiteral(", ")).toStdString()
+                << ").\n";
+        }
+        out.flush();
+        return JournalCommandSucceeded;
+    } catch (const JournalError &e) {
+        err << Program << " : " << e.what() << "\n";
+        return JournalCommandUnreadable;
+    }
+}
+
 } // namespace
 
 int runJournalCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
@@ -248,6 +337,8 @@ int runJournalCommand(const std::vector<std::string> &args, std::ostream &out, s
         return out ? JournalCommandSucceeded : JournalCommandUnreadable;
     }
 
+    if (parsed.server.isSet())
+        return onServer(parsed, out, err);
     const QString path = parsed.journal.isEmpty() ? defaultJournalPath() : parsed.journal;
     if (!QFileInfo(path).isFile()) {
         err << Program << " : aucun journal des coulées " << shown(QDir::toNativeSeparators(path))
@@ -258,19 +349,7 @@ int runJournalCommand(const std::vector<std::string> &args, std::ostream &out, s
     }
     try {
         SqliteJournal journal(path);
-        int status = JournalCommandSucceeded;
-        if (parsed.command == "list") {
-            status = list(journal, parsed.filter, out);
-        } else {
-            StreamDevice device(out);
-            writeJournalCsv(journal, parsed.filter, parsed.form, device);
-        }
-        out.flush();
-        if (!out) {
-            err << Program << " : écriture impossible sur la sortie standard\n";
-            return JournalCommandUnreadable;
-        }
-        return status;
+        return read(journal, parsed, out, err);
     } catch (const JournalError &e) {
         err << Program << " : " << e.what() << "\n";
         return JournalCommandUnreadable;

@@ -1,9 +1,11 @@
 #pragma once
 
 // ovarel-journal: the casting journal listed as a table or exported as CSV,
-// for scripts and audits. The command's main only hands its arguments and
+// for scripts and audits, and the shop server's schema made or migrated
+// (migrer, with the owner role). The command's main only hands its arguments and
 // streams to runJournalCommand, so that the tests run it as the shell would.
-// It never adds, changes nor removes an entry, and never creates a journal.
+// It never adds, changes nor removes an entry, and never creates a workstation
+// journal.
 
 #include <ostream>
 #include <string>

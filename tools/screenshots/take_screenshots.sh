@@ -20,6 +20,24 @@ if [ -z "${OVAREL_IN_XVFB:-}" ]; then
 fi
 
 cd "$work"
+# The master of the silicone mould's picture: a block of 60 x 25 x 40 mm drawn
+# turned 30° about z, as an ASCII STL.
+awk -v L=60 -v W=25 -v H=40 -v deg=30 'BEGIN {
+  c = cos(deg * atan2(0, -1) / 180); s = sin(deg * atan2(0, -1) / 180)
+  # Two triangles per face, corners as x y z in 0/1, wound outwards.
+  n = split("000 010 110 000 110 100 001 101 111 001 111 011 000 100 101 000 101 001 " \
+            "010 011 111 010 111 110 000 001 011 000 011 010 100 110 111 100 111 101", v, " ")
+  print "solid support"
+  for (t = 1; t <= n; t += 3) {
+    print " facet normal 0 0 0\n  outer loop"
+    for (k = t; k < t + 3; k++) {
+      x = substr(v[k], 1, 1) * L; y = substr(v[k], 2, 1) * W; z = substr(v[k], 3, 1) * H
+      printf "   vertex %.6f %.6f %.6f\n", x * c - y * s, x * s + y * c, z
+    }
+    print "  endloop\n endfacet"
+  }
+  print "endsolid support"
+}' > "$work/support.stl"
 # The user's settings of this run (the casting margins) start empty, in the temporary folder.
 export XDG_CONFIG_HOME="$work/config"
 # The casting journal of this run: forty made-up entries, in the temporary folder.
@@ -53,6 +71,16 @@ shot material-list root
 xdotool key Escape; sleep 0.5
 click 100 16                         # "1. Calcul du Volume"
 shot volume-connu "$main"
+xdotool key alt+m; sleep 1               # "Moule silicone…"
+mould="$(window '^Moule silicone$')"
+xdotool windowfocus --sync "$mould"
+xdotool key alt+b                        # the most compact box
+xdotool key alt+c                        # "Choisir le maître…": the open dialog
+xdotool windowfocus --sync "$(window '^Open$')"
+xdotool key ctrl+a; xdotool type "$work/support.stl"; xdotool key Return; sleep 3
+xdotool mousemove 0 0; sleep 0.5
+shot mould "$mould"
+xdotool windowfocus --sync "$mould"; xdotool key Escape; sleep 0.5
 click 40 52                          # "Prisme"
 typein 218 213 120; typein 666 325 40; typein 170 485 85
 xdotool mousemove 0 0; sleep 1       # no tooltip in the picture
@@ -76,7 +104,22 @@ journal="$(window '^Journal des coulées$')"; sleep 1
 shot journal "$journal"
 xdotool windowfocus --sync "$journal"; xdotool key Escape; sleep 0.5
 click 654 542                        # the PDF export: the save dialog offers its own name
-xdotool key ctrl+a; xdotool type "$work/sheet.pdf"; xdotool key Return; sleep 1.5
+xdotool key ctrl+a; xdotool type "$work/sheet.pdf"; xdotool key Return
+# A slow (sanitizer) build takes a while to write it; a finished PDF ends with %%EOF.
+for _ in $(seq 100); do
+  tail -c 16 "$work/sheet.pdf" 2>/dev/null | grep -q '%%EOF' && break
+  sleep 0.2
+done
+sleep 0.5
 pdftoppm -png -r 80 -singlefile "$work/sheet.pdf" "$out/job-sheet"
 click 493 542                        # "&À Propos"
-shot about "$(window '^About$')"
+about="$(window '^About$')"
+shot about "$about"
+xdotool mousemove --window "$about" 147 191 click 1; sleep 0.5 # its "OK"
+click 330 351                        # "Peser…": the guided weighing of the result shown
+weighing="$(window '^Pes.*guid.*e$')"; sleep 1
+xdotool windowfocus --sync "$weighing"
+# The upper bowl on target, then too much of the lower one: the correction offered.
+xdotool type "755,5"; xdotool key Return; sleep 0.3
+xdotool type "752"; xdotool key Return; sleep 0.5
+shot weighing "$weighing"

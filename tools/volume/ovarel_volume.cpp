@@ -120,17 +120,6 @@ std::string sizeWarning(const TMeshMeasure &m, TModelUnit unit, bool unitInFile)
            unitName(*better) + " ?";
 }
 
-bool isThreeMf(const std::string &file)
-{
-    const std::size_t dot = file.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string ext = file.substr(dot + 1);
-    for (char &c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == "3mf";
-}
-
 // The workshop folder, or nothing once it has told why there is none to read in.
 std::optional<std::filesystem::path> workshopFolder()
 {
@@ -173,19 +162,6 @@ std::optional<double> lengthIn(const std::string &text)
     return value;
 }
 
-// A side of the box: a multiple of the step, written without the zeros that
-// end its two decimals (30, 30.5).
-std::string sideText(double mm)
-{
-    std::string text = realToStr(mm);
-    if (text.find('.') != std::string::npos && text.find('e') == std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    return text;
-}
-
 // The line of a file read, as the help describes it.
 std::string measureLine(const std::string &file, const TMeshMeasure &m)
 {
@@ -195,10 +171,10 @@ std::string measureLine(const std::string &file, const TMeshMeasure &m)
 
 std::string mouldLine(const std::string &file, const TMouldBox &box, bool compact)
 {
-    std::string line = file + '\t' + realToStr(box.SiliconeVolume) + " mm^3\t" +
-                       sideText(box.Length) + " x " + sideText(box.Width) + " x " +
-                       sideText(box.Height) + " mm\t" + (box.Master.Closed ? "closed" : "open") +
-                       '\t' + std::to_string(box.Master.Triangles);
+    std::string line =
+        file + '\t' + realToStr(box.SiliconeVolume) + " mm^3\t" + realToStrTrimmed(box.Length) +
+        " x " + realToStrTrimmed(box.Width) + " x " + realToStrTrimmed(box.Height) + " mm\t" +
+        (box.Master.Closed ? "closed" : "open") + '\t' + std::to_string(box.Master.Triangles);
     if (compact)
         line += std::string("\t") + axisName(box.Upright) + ' ' + realToStr(box.AngleDegrees) + "°";
     return line;
@@ -299,7 +275,7 @@ int main(int argc, char **argv)
                 m = measureModelFile(path, unit);
                 std::cout << measureLine(file, m) << '\n' << std::flush;
             }
-            const std::string warning = sizeWarning(m, unit, isThreeMf(file));
+            const std::string warning = sizeWarning(m, unit, modelFileNamesItsUnit(file));
             if (!warning.empty())
                 std::cerr << file << ": " << warning << '\n';
         } catch (const MeshError &e) {

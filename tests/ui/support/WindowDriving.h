@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "PageControl.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QtTest>
@@ -29,6 +30,18 @@ enum SubPage
 inline void click(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// The mnemonic letter of each button of `window` that has one, in lower case.
+inline QStringList mnemonicsOf(const QWidget *window)
+{
+    QStringList mnemonics;
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        const qsizetype at = button->text().indexOf(u'&');
+        if (at >= 0 && at + 1 < button->text().size())
+            mnemonics.append(button->text().mid(at + 1, 1).toLower());
+    }
+    return mnemonics;
 }
 
 // A click on the tab of page `index`.

@@ -1,0 +1,88 @@
+#pragma once
+
+// « Pesée guidée »: the operator weighs the plan's two products in pouring
+// order (the upper bowl first) and types what each bowl holds. GuidedWeighing
+// makes every decision (targets, states, corrections, warnings, summary); this
+// window shows them and forwards the weights typed. It holds no number of its
+// own: what it shows is made from the weighing's steps.
+//
+// The window is run without a loop of its own (show, never exec), so that the
+// tests drive it as a user does. Closing it before « Terminer » asks first when
+// a weight was entered, then discards the weighing.
+
+#include "CastingPlan.h"
+#include "GuidedWeighing.h"
+#include "PourRecord.h"
+
+#include <QDialog>
+
+#include <array>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class WeighingDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // `plan` must be complete (CalcError otherwise, from GuidedWeighing).
+    WeighingDialog(const CastingPlan &plan, const WeighingSettings &settings,
+                   QWidget *parent = nullptr);
+
+    // The two steps in pouring order; the second is null for a material with
+    // 0 % of one part, which has one step only.
+    static constexpr std::size_t MaxSteps = 2;
+    std::array<QGroupBox *, MaxSteps> GroupBoxEtape{};
+    std::array<QLabel *, MaxSteps> LabelObjectif{};
+    std::array<QLineEdit *, MaxSteps> EditPoids{};
+    std::array<QLabel *, MaxSteps> LabelEcart{};
+    std::array<QLabel *, MaxSteps> LabelEtat{};
+    std::array<QLabel *, MaxSteps> LabelConseil{};
+
+    QLabel *LabelMatiere;
+    QLabel *LabelConsigne;       // what to do now
+    QLabel *LabelAvertissements; // the readability and oversize warnings
+    QLabel *LabelCorrection;     // the correction waiting, if any
+    QLabel *LabelErreur;         // why the last weight typed was refused
+    QLabel *LabelResume;         // the summary, once finished
+    QLineEdit *EditTolerance;
+    QLineEdit *EditLisibilite;
+    QPushButton *ButtonRecommencer;
+    QPushButton *ButtonTerminer;
+    QPushButton *ButtonFermer;
+
+    const GuidedWeighing &weighing() const { return *m_weighing; }
+
+    // Asks before discarding a weighing begun and not finished; stays open on No.
+    void reject() override;
+
+signals:
+    // « Terminer »: the record of the pour, its result set.
+    void weighingFinished(const PourRecord &record);
+
+private:
+    void buildSteps(QWidget *stepsArea);
+    void buildSettings(QWidget *settingsArea);
+    void bindEvents();
+    void setAccessibleNames();
+
+    void EditPoidsReturnPressed(std::size_t step);
+    void ButtonRecommencerClick();
+    void ButtonTerminerClick();
+    void EditSettingChange();
+    void EditSettingExit(QLineEdit *line);
+
+    // The settings as their fields stand; a field left incomplete counts as its default.
+    WeighingSettings fieldSettings() const;
+    // Everything shown, from the weighing as it stands.
+    void showWeighing();
+    // The field of the step to weigh next, or « Terminer » once all are weighed.
+    void focusNext();
+    bool begun() const;
+
+    CastingPlan m_plan;
+    std::optional<GuidedWeighing> m_weighing;
+};
