@@ -1,11 +1,14 @@
 // The scale's live reading: from a frame written on a pseudo-terminal to
-// ScaleConnection's readingChanged (goal: median ≤ 30 ms, 99th percentile
-// ≤ 100 ms), and the processor time used while no scale is configured (goal:
-// none measurable).
+// ScaleConnection's readingChanged, and to the weight painted in the weighing
+// window's panel « Balance » (goal: median ≤ 30 ms, 99th percentile ≤ 100 ms),
+// and the processor time used while no scale is configured (goal: none
+// measurable). Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 
 #include "ScaleConnection.h"
+#include "ScalePanel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +44,37 @@ double percentile(std::vector<double> values, double p)
     return values[i];
 }
 
-void FrameToReading(benchmark::State &state, TScaleProtocol protocol, const char *format)
+// Where a reading is taken as arrived: the connection's signal, or the panel's
+// label painted with the new weight.
+enum class Arrival
+{
+    Signal,
+    Painted
+};
+
+// Counts the paints of a label that follow a change of its text.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QLabel *label) : m_label(label) { label->installEventFilter(this); }
+    std::function<void()> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint && m_label->text() != m_last) {
+            m_last = m_label->text();
+            painted();
+        }
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+    QString m_last;
+};
+
+void FrameTo(benchmark::State &state, TScaleProtocol protocol, const char *format, Arrival arrival)
 {
     int master = -1, slave = -1;
     char name[128] = {};
@@ -56,22 +91,38 @@ void FrameToReading(benchmark::State &state, TScaleProtocol protocol, const char
     ScaleConnection scale;
     Clock::time_point got;
     int readings = 0;
-    QObject::connect(&scale, &ScaleConnection::readingChanged, [&](const ScaleLiveReading &r) {
-        if (r.Grams) {
-            got = Clock::now();
-            ++readings;
-        }
-    });
+    auto arrived = [&] {
+        got = Clock::now();
+        ++readings;
+    };
+    std::unique_ptr<ScalePanel> panel;
+    std::unique_ptr<PaintWatch> watch;
+    if (arrival == Arrival::Painted) {
+        panel = std::make_unique<ScalePanel>(&scale);
+        panel->setTarget(105.0, 0.01);
+        watch = std::make_unique<PaintWatch>(panel->LabelPoidsBalance);
+        watch->painted = arrived;
+        panel->show();
+    } else {
+        QObject::connect(&scale, &ScaleConnection::readingChanged, [&](const ScaleLiveReading &r) {
+            if (r.Grams)
+                arrived();
+        });
+    }
     ScaleSettings settings;
     settings.Port = QString::fromLocal8Bit(name);
     settings.Protocol = protocol;
     scale.start(settings);
+    // The first paints (the panel shown, « — ») are not readings.
+    QCoreApplication::processEvents();
+    readings = 0;
 
     std::vector<double> latencies;
     char sent[64];
     int n = 0;
     for (auto _ : state) {
         const int before = readings;
+        // Each frame a new weight, so that each one is painted anew.
         const int len = std::snprintf(sent, sizeof sent, format, 100.0 + (n++ % 500) / 100.0);
         const Clock::time_point written = Clock::now();
         if (::write(master, sent, static_cast<std::size_t>(len)) != len) {
@@ -97,6 +148,11 @@ void FrameToReading(benchmark::State &state, TScaleProtocol protocol, const char
     ::close(master);
 }
 
+void FrameToReading(benchmark::State &state, TScaleProtocol protocol, const char *format)
+{
+    FrameTo(state, protocol, format, Arrival::Signal);
+}
+
 void FrameToReadingHeader(benchmark::State &state)
 {
     FrameToReading(state, TScaleProtocol::ContinuousHeader, "US,%+09.2f  g\r\n");
@@ -108,6 +164,18 @@ void FrameToReadingCommandResponse(benchmark::State &state)
     FrameToReading(state, TScaleProtocol::CommandResponse, "S D %10.2f g\r\n");
 }
 BENCHMARK(FrameToReadingCommandResponse)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void FrameToWindowHeader(benchmark::State &state)
+{
+    FrameTo(state, TScaleProtocol::ContinuousHeader, "US,%+09.2f  g\r\n", Arrival::Painted);
+}
+BENCHMARK(FrameToWindowHeader)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void FrameToWindowCommandResponse(benchmark::State &state)
+{
+    FrameTo(state, TScaleProtocol::CommandResponse, "S D %10.2f g\r\n", Arrival::Painted);
+}
+BENCHMARK(FrameToWindowCommandResponse)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // The event loop left to run for a second with a connection that has no port:
 // the processor time the program used meanwhile.
@@ -130,7 +198,7 @@ BENCHMARK(IdleWithoutScale)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

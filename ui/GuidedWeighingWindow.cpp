@@ -1,12 +1,14 @@
 #include "GuidedWeighingWindow.h"
 
+#include "ScaleConnection.h"
+#include "ScaleSettings.h"
 #include "WeighingDialog.h"
 #include "WeighingSettingsFields.h"
 
 #include <QPushButton>
 
 GuidedWeighingWindow::GuidedWeighingWindow(QPushButton *open, QWidget *window)
-    : QObject(window), m_open(open), m_window(window)
+    : QObject(window), m_open(open), m_window(window), m_scale(new ScaleConnection(this))
 {
     setObjectName(QStringLiteral("PeseeGuidee"));
     m_open->setEnabled(false);
@@ -43,8 +45,10 @@ void GuidedWeighingWindow::open()
     }
     // Shown without a loop of its own: modal all the same, the plan cannot
     // change under the weighing.
-    auto *dialog = new WeighingDialog(*m_plan, loadWeighingSettings(), m_window);
+    m_scale->start(loadScaleSettings());
+    auto *dialog = new WeighingDialog(*m_plan, loadWeighingSettings(), m_scale, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QObject::destroyed, m_scale, &ScaleConnection::stop);
     dialog->setWindowModality(Qt::ApplicationModal);
     connect(dialog, &WeighingDialog::weighingFinished, this,
             &GuidedWeighingWindow::weighingFinished);

@@ -5,6 +5,9 @@
 // opened on that plan. The window hands it each plan its result page shows, as
 // it does to the job sheet; it never calls the window.
 //
+// It owns the scale's connection: the port is opened with the window and let go
+// when it closes, so that no port is held and nothing runs between weighings.
+//
 // A weighing ended with « Terminer » comes out as weighingFinished, carrying the
 // record of the pour (the job sheet and the casting journal take it from there).
 
@@ -18,6 +21,7 @@
 
 class QPushButton;
 class QWidget;
+class ScaleConnection;
 class WeighingDialog;
 
 class GuidedWeighingWindow : public QObject
@@ -38,6 +42,8 @@ public:
     void open();
     // The window while it is open.
     WeighingDialog *dialog() const;
+    // The scale's connection, started while the window is open.
+    ScaleConnection *scale() const { return m_scale; }
 
 signals:
     void weighingFinished(const PourRecord &record);
@@ -47,4 +53,5 @@ private:
     QWidget *m_window;
     std::optional<CastingPlan> m_plan;
     QPointer<WeighingDialog> m_dialog;
+    ScaleConnection *m_scale;
 };

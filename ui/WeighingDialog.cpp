@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "HandlerGuard.h"
 #include "NumberText.h"
+#include "ScalePanel.h"
 #include "VisualBell.h"
 #include "WeighingSettingsFields.h"
 
@@ -103,7 +104,7 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 } // namespace
 
 WeighingDialog::WeighingDialog(const CastingPlan &plan, const WeighingSettings &settings,
-                               QWidget *parent)
+                               ScaleConnection *scale, QWidget *parent)
     : QDialog(parent), m_plan(plan)
 {
     m_weighing.emplace(m_plan, settings);
@@ -131,6 +132,7 @@ WeighingDialog::WeighingDialog(const CastingPlan &plan, const WeighingSettings &
 
     auto *stepsArea = new QWidget(this);
     buildSteps(stepsArea);
+    GroupBoxBalance = new ScalePanel(scale, this);
     auto *settingsArea = new QWidget(this);
     buildSettings(settingsArea);
 
@@ -149,17 +151,21 @@ WeighingDialog::WeighingDialog(const CastingPlan &plan, const WeighingSettings &
     layout->addWidget(LabelConsigne);
     layout->addWidget(LabelAvertissements);
     layout->addWidget(stepsArea);
+    layout->addWidget(GroupBoxBalance);
     layout->addWidget(LabelCorrection);
     layout->addWidget(LabelErreur);
     layout->addWidget(LabelResume);
     layout->addWidget(settingsArea);
     layout->addLayout(buttons);
 
-    // Tab: the weights, the buttons, then the settings, which are seldom changed.
+    // Tab: the weights, the scale's buttons, the window's, then the settings,
+    // which are seldom changed.
     QWidget *previous = nullptr;
-    const std::initializer_list<QWidget *> order = {EditPoids[0],   EditPoids[1], ButtonRecommencer,
-                                                    ButtonTerminer, ButtonFermer, EditTolerance,
-                                                    EditLisibilite};
+    const std::initializer_list<QWidget *> order = {
+        EditPoids[0],      EditPoids[1],   GroupBoxBalance->ButtonValider,
+        GroupBoxBalance->ButtonTarer, GroupBoxBalance->ButtonZero, ButtonRecommencer,
+        ButtonTerminer,    ButtonFermer,   EditTolerance,
+        EditLisibilite,    GroupBoxBalance->ButtonBalance};
     for (QWidget *next : order) {
         if (!next)
             continue;
@@ -253,7 +259,8 @@ void WeighingDialog::setAccessibleNames()
         const QString words = stepWords(m_weighing->steps()[i].planned);
         EditPoids[i]->setAccessibleName(QStringLiteral("Poids de ") + words);
         EditPoids[i]->setAccessibleDescription(
-            QStringLiteral("Taper le poids du bol en grammes, puis Entrée"));
+            QStringLiteral("Taper le poids du bol en grammes, puis Entrée ; Entrée dans un champ "
+                           "vide prend le poids stable de la balance"));
         exposeAsText(LabelObjectif[i], QStringLiteral("objectif de ") + words);
         exposeAsText(LabelEcart[i], QStringLiteral("écart de ") + words);
         exposeAsText(LabelEtat[i], QStringLiteral("état de ") + words);
@@ -274,6 +281,8 @@ void WeighingDialog::bindEvents()
     for (std::size_t i = 0; i < m_weighing->steps().size(); ++i)
         connect(EditPoids[i], &QLineEdit::returnPressed, this,
                 [this, i] { guarded([&] { EditPoidsReturnPressed(i); }); });
+    connect(GroupBoxBalance, &ScalePanel::weightValidated, this,
+            [this](double grams) { guarded([&] { ButtonValiderClick(grams); }); });
     connect(ButtonRecommencer, &QPushButton::clicked, this,
             [this] { guarded([this] { ButtonRecommencerClick(); }); });
     connect(ButtonTerminer, &QPushButton::clicked, this,
@@ -289,15 +298,40 @@ void WeighingDialog::bindEvents()
     }
 }
 
-// A weight refused leaves the weighing as it was: the message says why, the
-// text stays selected to be typed over.
+// Enter takes the text the operator typed; a field left as it was (empty, or
+// showing the weight taken before) takes the scale's stable weight when there
+// is one, and is read as typed otherwise.
 void WeighingDialog::EditPoidsReturnPressed(std::size_t step)
 {
     QLineEdit *line = EditPoids[step];
+    const bool typed = line->isModified() && !line->text().trimmed().isEmpty();
+    const std::optional<double> scaleWeight = GroupBoxBalance->stableWeight();
+    if (!typed && scaleWeight) {
+        enterWeight(step, [&] { m_weighing->enterWeight(step, *scaleWeight, WeightSource::Scale); });
+        return;
+    }
+    enterWeight(step, [&] { m_weighing->enterTypedWeight(step, line->text().toStdString()); });
+}
+
+// « Valider »: the scale's stable weight for the step weighed now.
+void WeighingDialog::ButtonValiderClick(double grams)
+{
+    const std::optional<std::size_t> step = m_weighing->currentStep();
+    if (!step)
+        return;
+    enterWeight(*step, [&] { m_weighing->enterWeight(*step, grams, WeightSource::Scale); });
+}
+
+// A weight refused leaves the weighing as it was: the message says why, the
+// text stays selected to be typed over.
+void WeighingDialog::enterWeight(std::size_t step, const std::function<void()> &entry)
+{
+    QLineEdit *line = EditPoids[step];
     try {
-        m_weighing->enterTypedWeight(step, line->text().toStdString());
+        entry();
     } catch (const CalcError &error) {
         LabelErreur->setText(QString::fromStdString(error.what()));
+        line->setFocus();
         line->selectAll();
         ringBell(line);
         return;
@@ -406,6 +440,9 @@ void WeighingDialog::showWeighing()
     LabelResume->setText(joined(w.summary()));
     LabelResume->setVisible(finished);
     ButtonTerminer->setEnabled(w.canFinish());
+    const std::optional<std::size_t> current = w.currentStep();
+    GroupBoxBalance->setTarget(current ? std::optional(w.steps()[*current].target) : std::nullopt,
+                               w.settings().readabilityGrams);
     // The tolerance and readability judge every weight: set before the first.
     EditTolerance->setReadOnly(begun());
     EditLisibilite->setReadOnly(begun());

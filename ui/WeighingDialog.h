@@ -6,6 +6,10 @@
 // window shows them and forwards the weights typed. It holds no number of its
 // own: what it shows is made from the weighing's steps.
 //
+// A scale on a serial port shows its live weight in the panel « Balance »;
+// « Valider », or Enter in an empty field, takes its stable weight. Weights are
+// typed by hand all the same, with a scale or without one.
+//
 // The window is run without a loop of its own (show, never exec), so that the
 // tests drive it as a user does. Closing it before « Terminer » asks first when
 // a weight was entered, then discards the weighing.
@@ -17,20 +21,24 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ScaleConnection;
+class ScalePanel;
 
 class WeighingDialog : public QDialog
 {
     Q_OBJECT
 public:
     // `plan` must be complete (CalcError otherwise, from GuidedWeighing).
+    // `scale` is the connection the panel « Balance » shows; it outlives the window.
     WeighingDialog(const CastingPlan &plan, const WeighingSettings &settings,
-                   QWidget *parent = nullptr);
+                   ScaleConnection *scale, QWidget *parent = nullptr);
 
     // The two steps in pouring order; the second is null for a material with
     // 0 % of one part, which has one step only.
@@ -48,6 +56,7 @@ public:
     QLabel *LabelCorrection;     // the correction waiting, if any
     QLabel *LabelErreur;         // why the last weight typed was refused
     QLabel *LabelResume;         // the summary, once finished
+    ScalePanel *GroupBoxBalance; // the live weight, « Valider », « Balance… »
     QLineEdit *EditTolerance;
     QLineEdit *EditLisibilite;
     QPushButton *ButtonRecommencer;
@@ -70,6 +79,10 @@ private:
     void setAccessibleNames();
 
     void EditPoidsReturnPressed(std::size_t step);
+    void ButtonValiderClick(double grams);
+    // Runs `entry`, which gives `step` a weight: a weight refused shows why and
+    // leaves the weighing as it was; a weight taken moves on to the next step.
+    void enterWeight(std::size_t step, const std::function<void()> &entry);
     void ButtonRecommencerClick();
     void ButtonTerminerClick();
     void EditSettingChange();

@@ -136,9 +136,12 @@ private slots:
         QVERIFY(activated(d));
         QCOMPARE(d->windowTitle(), QStringLiteral("Pesée guidée"));
         QVERIFY(d->isModal());
-        QCOMPARE(mnemonicsOf(d), QStringList({"r", "t", "f"}));
+        // The scale's own: « Tarer », « Zéro », « Valider », « Balance… ».
+        QCOMPARE(mnemonicsOf(d), QStringList({"a", "z", "v", "b", "r", "t", "f"}));
         QCOMPARE(QApplication::focusWidget(), d->EditPoids[0]);
-        // Tab goes through the weights, the buttons, then the settings.
+        // Tab goes through the weights, the buttons, then the settings and
+        // « Balance… »; without a scale, « Valider » is disabled and « Tarer »
+        // and « Zéro » hidden.
         QStringList visited;
         for (int i = 0; i < 6; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -146,7 +149,7 @@ private slots:
         }
         // « Terminer » waits for every weight.
         QCOMPARE(visited, QStringList({"EditPoids2", "ButtonRecommencer", "ButtonFermer",
-                                       "EditTolerance", "EditLisibilite", "EditPoids1"}));
+                                       "EditTolerance", "EditLisibilite", "ButtonBalance"}));
         QTest::keyClick(d->EditPoids[0], Qt::Key_Escape);
         QTRY_VERIFY(!w->PeseeGuidee->dialog());
         QVERIFY(scripted().messages.isEmpty());
