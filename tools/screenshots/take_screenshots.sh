@@ -43,9 +43,18 @@ export XDG_CONFIG_HOME="$work/config"
 # The casting journal of this run: forty made-up entries, in the temporary folder.
 export XDG_DATA_HOME="$work/data"
 "$(dirname "$exe")/../tools/journal/journal_demo" "$XDG_DATA_HOME/ovarel/journal.sqlite" 40
+# A scale on a pseudo-terminal, reached through a link as a USB adapter is; it
+# pours what is written on its input.
+mkfifo "$work/scale.in"
+"$(dirname "$exe")/../tools/scale-sim/ovarel-scale-sim" --protocole continu-entete --final 0 \
+  --debit 400 --stabilisation 0.5 --lien "$work/balance" < "$work/scale.in" > /dev/null &
+sim=$!
+exec 3> "$work/scale.in"
+mkdir -p "$XDG_CONFIG_HOME/Ovarel"
+printf '[Balance]\nPort=%s\nProtocole=continu-entete\n' "$work/balance" > "$XDG_CONFIG_HOME/Ovarel/Ovarel.conf"
 "$exe" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $pid $sim 2>/dev/null || true; rm -rf "$work"' EXIT
 
 shot() { # name window-id ("root": the whole screen, cut to the main window and what opens over it)
   if [ "$2" = root ]; then
@@ -119,7 +128,10 @@ xdotool mousemove --window "$about" 147 191 click 1; sleep 0.5 # its "OK"
 click 330 351                        # "Peser…": the guided weighing of the result shown
 weighing="$(window '^Pes.*guid.*e$')"; sleep 1
 xdotool windowfocus --sync "$weighing"
-# The upper bowl on target, then too much of the lower one: the correction offered.
+# The upper bowl typed on target, then too much of the lower one read from the
+# scale and validated: the correction offered, the upper bowl back on the pan.
 xdotool type "755,5"; xdotool key Return; sleep 0.3
-xdotool type "752"; xdotool key Return; sleep 0.5
+echo "verser 752" >&3; sleep 4
+xdotool key alt+v; sleep 0.5
+echo "tarer" >&3; echo "verser 767" >&3; sleep 4
 shot weighing "$weighing"
