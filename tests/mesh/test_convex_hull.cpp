@@ -71,8 +71,9 @@ TEST_P(HullTest, HoldsEveryPointWithStrictlyConvexCorners)
     const HullCase &c = GetParam();
     const std::vector<TPlanePoint> points = c.points();
     const std::vector<TPlanePoint> hull = convexHull(points);
-    if (c.corners >= 0)
+    if (c.corners >= 0) {
         EXPECT_EQ(hull.size(), static_cast<std::size_t>(c.corners));
+    }
     const std::size_t n = hull.size();
     if (n < 3) {
         EXPECT_TRUE(edgeRectangles(hull).empty());

@@ -357,8 +357,9 @@ TEST_P(PlausibleUnitTest, NamesTheUnitThatFits)
 {
     const UnitCase &c = GetParam();
     EXPECT_EQ(isPlausibleSide(c.sideMm), c.plausible);
-    if (!c.plausible)
+    if (!c.plausible) {
         EXPECT_EQ(plausibleUnit(c.sideMm, c.chosen), c.better);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -215,8 +215,9 @@ TEST_P(RefusedThreeMfTest, IsRefusedWithItsReason)
             if (!(c.reason == meshmsg::NoVolume && !fromFile))
                 ADD_FAILURE() << "read as " << m.Triangles << " triangles";
         } catch (const MeshError &e) {
-            if (!c.reason.empty())
+            if (!c.reason.empty()) {
                 EXPECT_EQ(e.what(), c.reason) << (fromFile ? "file" : "bytes");
+            }
         }
     }
 }
