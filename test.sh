@@ -10,9 +10,19 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 ensure_packages "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" || exit 1
+started=$(date +%s)
+
+# Every build goes through ccache, whose cache (~/.cache/ccache) every clone on
+# this machine shares: a fresh clone compiles only what no earlier run did.
+# Paths are hashed relative to the clone, so a clone anywhere finds them.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 
 echo "== Configuring and building the tests with ASan and UBSan in build-test/"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DOVAREL_SANITIZE=ON -DOVAREL_BUILD_TESTS=ON >/dev/null || exit 1
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DOVAREL_SANITIZE=ON -DOVAREL_BUILD_TESTS=ON "${launcher[@]}" >/dev/null || exit 1
 cmake --build build-test -j "$(jobs_count)" || exit 1
 
 # The shop journal's tests reach a real PostgreSQL through this socket folder;
@@ -34,7 +44,8 @@ status=$?
 echo "== Cross-building the Windows core with MinGW-w64 in build-windows/ and testing it under Wine"
 windows_start=$(date +%s)
 if cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DCMAKE_BUILD_TYPE=Debug \
-     -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_TESTS=ON >/dev/null \
+     -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_TESTS=ON \
+     "${launcher[@]}" >/dev/null \
    && cmake --build build-windows -j "$(jobs_count)" \
    && prepare_wine_prefix "$PWD/build-windows"; then
   (cd build-windows && ctest --output-on-failure -j "$(jobs_count)")
@@ -47,7 +58,8 @@ echo "== Windows core: $(( $(date +%s) - windows_start )) s to configure, build 
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== Building the fuzz targets with clang in build-fuzz/ and running each briefly"
-  if CXX=clang++ CC=clang cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DOVAREL_BUILD_TESTS=OFF -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_FUZZ=ON >/dev/null \
+  if CXX=clang++ CC=clang cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DOVAREL_BUILD_TESTS=OFF -DOVAREL_BUILD_UI=OFF -DOVAREL_BUILD_BENCH=OFF -DOVAREL_BUILD_FUZZ=ON \
+       "${launcher[@]}" >/dev/null \
      && cmake --build build-fuzz -j "$(jobs_count)"; then
     (cd build-fuzz && ctest --output-on-failure)
     fuzz_status=$?
@@ -59,4 +71,5 @@ else
   echo "== clang is not installed: the fuzz targets are skipped."
 fi
 
+echo "== $(( $(date +%s) - started )) s in all, from the first configuration to the last test"
 exit $status

@@ -19,11 +19,13 @@ PACKAGES=(
 # and MinGW-w64 with Wine to build the Windows core and run its tests
 # (cmake/MinGW-w64.cmake). zlib packs the 3MF fixtures of the mesh tests;
 # Debian has no MinGW build of Assimp, minizip or expat, so the Windows core
-# reads STL only.
+# reads STL only. ccache keeps what the four builds of a test run compiled
+# (sanitized, Release for the package, Windows, fuzz) for the next run.
 TEST_PACKAGES=(
   postgresql
   g++-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64
+  ccache
 )
 
 # What tools/startup/measure_startup.sh needs besides the build: an X server, a
