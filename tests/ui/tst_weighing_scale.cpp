@@ -289,6 +289,10 @@ private slots:
         QCOMPARE(d->LabelErreur->text(), QString::fromUtf8(weighmsg::EmptyWeight));
         QVERIFY(!d->weighing().steps()[1].weight);
 
+        // The link went with the port: the reason is said while it is away.
+        QTRY_VERIFY_WITH_TIMEOUT(panel->LabelReponse->text().contains(QStringLiteral("n'existe pas")),
+                                 5000);
+
         typeOver(d->EditPoids[1], QStringLiteral("2.64"));
         QTest::keyClick(d->EditPoids[1], Qt::Key_Return);
         QCOMPARE(d->LabelEtat[1]->text(), QStringLiteral("dans la tolérance"));
@@ -297,6 +301,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(panel->LabelStabilite->text() != QStringLiteral("Balance déconnectée"),
                                  5000);
         QVERIFY(w->PeseeGuidee->scale()->isOpen());
+        QVERIFY(panel->LabelReponse->text().isEmpty());
 
         click(d->ButtonTerminer);
         const PourRecord &record = d->weighing().record();

@@ -103,6 +103,13 @@ ScalePanel::ScalePanel(ScaleConnection *scale, QWidget *parent)
     connect(m_scale, &ScaleConnection::openFailed, this, [this](const QString &reason) {
         guarded([&] { LabelReponse->setText(reason); });
     });
+    // The scale back: why it was away is no longer news.
+    connect(m_scale, &ScaleConnection::connectedChanged, this, [this](bool connected) {
+        guarded([&] {
+            if (connected)
+                LabelReponse->clear();
+        });
+    });
     connect(ButtonTarer, &QPushButton::clicked, this, [this] {
         guarded([this] {
             LabelReponse->clear();
