@@ -48,16 +48,6 @@ bool sameFacts(const JournalEntry &a, const JournalEntry &b)
            a.note == b.note;
 }
 
-QPushButton *pushButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    // Enter in a filter field applies it; it never presses a button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
 QLabel *buddyLabel(QWidget *parent, const QString &text, QWidget *buddy)
 {
     auto *label = new QLabel(text, parent);
@@ -169,19 +159,19 @@ void JournalDialog::buildControls()
     LabelEtat->setWordWrap(true);
     exposeAsText(LabelEtat);
 
-    ButtonCorriger = pushButton(this, "ButtonCorriger", QStringLiteral("&Corriger…"));
+    ButtonCorriger = quietButton(this, "ButtonCorriger", QStringLiteral("&Corriger…"));
     ButtonCorriger->setToolTip(QStringLiteral(
         "Consigne une correction de l'entrée choisie ; les deux restent au journal"));
     ButtonCorriger->setEnabled(false);
-    ButtonExporter = pushButton(this, "ButtonExporter", QStringLiteral("E&xporter en CSV…"));
+    ButtonExporter = quietButton(this, "ButtonExporter", QStringLiteral("E&xporter en CSV…"));
     ButtonExporter->setToolTip(QStringLiteral("Enregistre les entrées filtrées en CSV"));
     CheckTableur =
         new QCheckBox(QStringLiteral("Tableur &français ( ; et virgule décimale)"), this);
     CheckTableur->setObjectName(QStringLiteral("CheckTableur"));
-    ButtonServeur = pushButton(this, "ButtonServeur", QStringLiteral("&Serveur…"));
+    ButtonServeur = quietButton(this, "ButtonServeur", QStringLiteral("&Serveur…"));
     ButtonServeur->setToolTip(QStringLiteral(
         "Le serveur PostgreSQL du journal de l'atelier, et le test de la connexion"));
-    ButtonFermer = pushButton(this, "ButtonFermer", QStringLiteral("&Fermer"));
+    ButtonFermer = quietButton(this, "ButtonFermer", QStringLiteral("&Fermer"));
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(buddyLabel(this, QStringLiteral("&Matière :"), ComboMatiere));

@@ -24,14 +24,6 @@ QLineEdit *textField(QWidget *parent, const char *name, const QString &accessibl
     return edit;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 JournalServerDialog::JournalServerDialog(const ServerSettings &current, SaveFunction save,
@@ -61,9 +53,9 @@ JournalServerDialog::JournalServerDialog(const ServerSettings &current, SaveFunc
                                   "le prochain démarrage d'Ovarel."),
                    this);
     note->setWordWrap(true);
-    ButtonTester = button(this, "ButtonTester", QStringLiteral("&Tester"));
-    ButtonEnregistrer = button(this, "ButtonEnregistrer", QStringLiteral("&Enregistrer"));
-    ButtonAnnuler = button(this, "ButtonAnnuler", QStringLiteral("Annuler"));
+    ButtonTester = quietButton(this, "ButtonTester", QStringLiteral("&Tester"));
+    ButtonEnregistrer = quietButton(this, "ButtonEnregistrer", QStringLiteral("&Enregistrer"));
+    ButtonAnnuler = quietButton(this, "ButtonAnnuler", QStringLiteral("Annuler"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Hôte :"), EditHote);

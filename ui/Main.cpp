@@ -213,13 +213,10 @@ QLineEdit *edit(QWidget *parent, const char *name, const QString &text, const QR
     return line;
 }
 
-// Neither Enter nor Esc presses a button of the main window.
 QPushButton *button(QWidget *parent, const char *name, const QString &caption,
                     const QRect &geometry)
 {
-    auto *push = named(new QPushButton(caption, parent), name);
-    push->setAutoDefault(false);
-    push->setDefault(false);
+    QPushButton *push = quietButton(parent, name, caption);
     push->setGeometry(geometry);
     return push;
 }

@@ -92,15 +92,6 @@ QString joined(const std::vector<std::string> &lines)
     return texts.join(QLatin1Char('\n'));
 }
 
-// Enter and Esc of the window never press a button by themselves.
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *push = named(new QPushButton(caption, parent), name);
-    push->setAutoDefault(false);
-    push->setDefault(false);
-    return push;
-}
-
 } // namespace
 
 WeighingDialog::WeighingDialog(const CastingPlan &plan, const WeighingSettings &settings,
@@ -136,10 +127,9 @@ WeighingDialog::WeighingDialog(const CastingPlan &plan, const WeighingSettings &
     auto *settingsArea = new QWidget(this);
     buildSettings(settingsArea);
 
-    ButtonRecommencer =
-        button(this, QStringLiteral("ButtonRecommencer"), QStringLiteral("&Recommencer"));
-    ButtonTerminer = button(this, QStringLiteral("ButtonTerminer"), QStringLiteral("&Terminer"));
-    ButtonFermer = button(this, QStringLiteral("ButtonFermer"), QStringLiteral("&Fermer"));
+    ButtonRecommencer = quietButton(this, "ButtonRecommencer", QStringLiteral("&Recommencer"));
+    ButtonTerminer = quietButton(this, "ButtonTerminer", QStringLiteral("&Terminer"));
+    ButtonFermer = quietButton(this, "ButtonFermer", QStringLiteral("&Fermer"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ButtonRecommencer);
     buttons->addStretch(1);

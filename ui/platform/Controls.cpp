@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionGroupBox>
@@ -209,6 +210,15 @@ void exposeAsText(QLabel *label, const QString &description)
         made && !made->textInterface())
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     label->setAccessibleDescription(description);
+}
+
+QPushButton *quietButton(QWidget *parent, const char *objectName, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
 }
 
 // --- SpinButton ---------------------------------------------------------------

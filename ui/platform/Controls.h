@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QPushButton;
 class QRadioButton;
 class QToolButton;
 
@@ -173,3 +174,7 @@ public:
 // word by word), not only as its name; `description` says what the text is
 // about ("bol supérieur"), or is empty.
 void exposeAsText(QLabel *label, const QString &description = {});
+
+// A push button that neither Enter nor Esc presses by itself: in the program's
+// windows those keys belong to the fields.
+QPushButton *quietButton(QWidget *parent, const char *objectName, const QString &caption);

@@ -31,16 +31,6 @@ QLabel *plainLabel(QWidget *parent, const QString &name)
     return label;
 }
 
-// Enter and Esc of the window never press a button by themselves.
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *push = new QPushButton(caption, parent);
-    push->setObjectName(name);
-    push->setAutoDefault(false);
-    push->setDefault(false);
-    return push;
-}
-
 // The bar counts in thousandths of the target: fine enough to move with each
 // step of a 0.01 g scale on a few grams.
 constexpr int BarSteps = 1000;
@@ -67,10 +57,10 @@ ScalePanel::ScalePanel(ScaleConnection *scale, QWidget *parent)
     LabelReponse = plainLabel(this, QStringLiteral("LabelReponse"));
     LabelReponse->setWordWrap(true);
 
-    ButtonTarer = button(this, QStringLiteral("ButtonTarer"), QStringLiteral("T&arer"));
-    ButtonZero = button(this, QStringLiteral("ButtonZero"), QStringLiteral("&Zéro"));
-    ButtonValider = button(this, QStringLiteral("ButtonValider"), QStringLiteral("&Valider"));
-    ButtonBalance = button(this, QStringLiteral("ButtonBalance"), QStringLiteral("&Balance…"));
+    ButtonTarer = quietButton(this, "ButtonTarer", QStringLiteral("T&arer"));
+    ButtonZero = quietButton(this, "ButtonZero", QStringLiteral("&Zéro"));
+    ButtonValider = quietButton(this, "ButtonValider", QStringLiteral("&Valider"));
+    ButtonBalance = quietButton(this, "ButtonBalance", QStringLiteral("&Balance…"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(LabelPoidsBalance, 0, 0, 2, 1);
