@@ -287,16 +287,17 @@ void TSimulator::closePort()
 {
     if (m_master < 0)
         return;
-    ::close(m_master);
-    ::close(m_slave);
-    m_master = m_slave = -1;
-    // The link goes with the port, as a by-id name goes when the adapter is pulled.
+    // The link goes with the port, as a by-id name goes when the adapter is
+    // pulled; first, so that a reader that sees the line go finds no name left.
     if (!m_options.Link.empty()) {
         char target[256];
         const ssize_t n = ::readlink(m_options.Link.c_str(), target, sizeof target);
         if (n > 0 && std::string_view(target, n) == m_portPath)
             ::unlink(m_options.Link.c_str());
     }
+    ::close(m_master);
+    ::close(m_slave);
+    m_master = m_slave = -1;
 }
 
 void TSimulator::hangUp(TSimTime now)
