@@ -94,10 +94,7 @@ private:
         carryToResult(w, Prism, {"10", "20", "30"});
         click(w->BitBtnPeser);
         WeighingDialog *d = w->PeseeGuidee->dialog();
-        if (!d || !QTest::qWaitForWindowExposed(d))
-            return nullptr;
-        d->activateWindow();
-        return QTest::qWaitForWindowActive(d) ? d : nullptr;
+        return d && activateOpenedWindow(d) ? d : nullptr;
     }
 
     // The panel shows `grams` as a stable weight.

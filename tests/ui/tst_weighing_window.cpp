@@ -49,19 +49,7 @@ private:
     {
         click(w->BitBtnPeser);
         WeighingDialog *d = w->PeseeGuidee->dialog();
-        return d && activated(d) ? d : nullptr;
-    }
-
-    // The offscreen platform may hand the activation back to the main window
-    // after the click that opened the dialog; a window manager gives it to the
-    // dialog, as this does.
-    static bool activated(WeighingDialog *d)
-    {
-        if (!QTest::qWaitForWindowExposed(d))
-            return false;
-        d->activateWindow();
-        return QTest::qWaitForWindowActive(d) &&
-               QTest::qWaitFor([d] { return d->isActiveWindow(); });
+        return d && activateOpenedWindow(d) ? d : nullptr;
     }
 
     // Types `text` over the step's field and presses Enter.
@@ -133,7 +121,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
         QTRY_VERIFY(w->PeseeGuidee->dialog() && w->PeseeGuidee->dialog()->isVisible());
         WeighingDialog *d = w->PeseeGuidee->dialog();
-        QVERIFY(activated(d));
+        QVERIFY(activateOpenedWindow(d));
         QCOMPARE(d->windowTitle(), QStringLiteral("Pesée guidée"));
         QVERIFY(d->isModal());
         // The scale's own: « Tarer », « Zéro », « Valider », « Balance… ».

@@ -26,6 +26,19 @@ enum SubPage
     KnownVolume = 2
 };
 
+// Waits until `window`, just opened over the main window, is shown and active.
+// The offscreen platform may hand the activation back to the main window after
+// the click that opened it; a window manager gives it to the new window, as
+// this does.
+inline bool activateOpenedWindow(QWidget *window)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) &&
+           QTest::qWaitFor([window] { return window->isActiveWindow(); });
+}
+
 // A left click in the middle of a widget.
 inline void click(QWidget *widget)
 {
