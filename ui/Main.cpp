@@ -15,6 +15,7 @@
 #include "FileDialogs.h"
 #include "Fonts.h"
 #include "GroupTitle.h"
+#include "ManualHelp.h"
 #include "GuidedWeighingWindow.h"
 #include "HandlerGuard.h"
 #include "JobSheetOutput.h"
@@ -320,6 +321,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     ColorDialog = named(new ::ColorDialog(this), "ColorDialog");
     Journal = new CastingJournal(this);
     Consignation = new CastingRecording(BitBtnConsigner, Journal, this);
+    new ManualHelp(this);
 
     setTabOrders();
     setAccessibleNames();
