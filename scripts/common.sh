@@ -28,6 +28,12 @@ TEST_PACKAGES=(
   ccache
 )
 
+# What scripts/windows-qt.sh needs besides those, to cross-build Qt for Windows
+# once: apt-get source (dpkg-dev) and Ninja, which Qt's build wants.
+WINDOWS_QT_PACKAGES=(
+  dpkg-dev ninja-build
+)
+
 # What tools/startup/measure_startup.sh needs besides the build: an X server, a
 # D-Bus session, and xdotool to see the windows appear.
 MEASURE_PACKAGES=(
