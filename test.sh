@@ -36,7 +36,7 @@ else
 fi
 
 echo "== Running the tests"
-(cd build-test && ctest --output-on-failure -j "$(jobs_count)")
+(cd build-test && ctest --output-on-failure -j "$(jobs_count)" --output-junit test-results/ctest.xml)
 status=$?
 
 # Unoptimised and without debug information: the tests need none, and it is a
