@@ -6,8 +6,6 @@
 
 #include <QString>
 
-class QSettings;
-
 struct ServerSettings
 {
     // A host name, an address, or the folder of a Unix socket ("/run/postgresql").
@@ -25,7 +23,3 @@ struct ServerSettings
 
     bool operator==(const ServerSettings &) const = default;
 };
-
-// Read from and written to the group "journal/serveur" of `settings`.
-ServerSettings loadServerSettings(QSettings &settings);
-void saveServerSettings(QSettings &settings, const ServerSettings &server);

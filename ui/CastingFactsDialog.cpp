@@ -1,23 +1,18 @@
 #include "CastingFactsDialog.h"
 
-#include <QSettings>
+#include "UserSettings.h"
 
 namespace {
 
-// The settings of the casting margins: the same organisation and program names.
-QSettings userSettings()
-{
-    return QSettings(QSettings::UserScope, QStringLiteral("Ovarel"), QStringLiteral("Ovarel"));
-}
-
-const QString OperatorKey = QStringLiteral("Journal/Operateur");
+const QString OperatorKey = QLatin1String(SettingKey::Operator);
 
 // A material's name may hold any character, "/" (a settings group) included,
 // and two names may differ only in case (one key on Windows' registry): the
 // key is its UTF-8 bytes in hex.
 QString lotsGroup(const QString &material)
 {
-    return QStringLiteral("Journal/Lots/") + QString::fromLatin1(material.toUtf8().toHex());
+    return QLatin1String(SettingKey::LotsGroup) + u'/' +
+           QString::fromLatin1(material.toUtf8().toHex());
 }
 
 QString dateText(const QDate &date)
@@ -59,10 +54,10 @@ CastingFacts rememberedFacts(const QString &material)
         return QDate::fromString(settings.value(group + QLatin1String(key)).toString(),
                                  Qt::ISODate);
     };
-    f.lotA = settings.value(group + QStringLiteral("LotA")).toString();
-    f.lotAOpened = date("OuvertureA");
-    f.lotB = settings.value(group + QStringLiteral("LotB")).toString();
-    f.lotBOpened = date("OuvertureB");
+    f.lotA = settings.value(group + QLatin1String(SettingKey::LotA)).toString();
+    f.lotAOpened = date(SettingKey::LotAOpened);
+    f.lotB = settings.value(group + QLatin1String(SettingKey::LotB)).toString();
+    f.lotBOpened = date(SettingKey::LotBOpened);
     return f;
 }
 
@@ -71,8 +66,8 @@ void rememberFacts(const QString &material, const CastingFacts &facts)
     QSettings settings = userSettings();
     settings.setValue(OperatorKey, facts.operatorName);
     const QString group = lotsGroup(material) + u'/';
-    settings.setValue(group + QStringLiteral("LotA"), facts.lotA);
-    settings.setValue(group + QStringLiteral("OuvertureA"), dateText(facts.lotAOpened));
-    settings.setValue(group + QStringLiteral("LotB"), facts.lotB);
-    settings.setValue(group + QStringLiteral("OuvertureB"), dateText(facts.lotBOpened));
+    settings.setValue(group + QLatin1String(SettingKey::LotA), facts.lotA);
+    settings.setValue(group + QLatin1String(SettingKey::LotAOpened), dateText(facts.lotAOpened));
+    settings.setValue(group + QLatin1String(SettingKey::LotB), facts.lotB);
+    settings.setValue(group + QLatin1String(SettingKey::LotBOpened), dateText(facts.lotBOpened));
 }

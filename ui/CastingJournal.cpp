@@ -10,25 +10,16 @@
 #include "ServerJournal.h"
 #include "SqliteJournal.h"
 
-#include <QSettings>
+#include "UserSettings.h"
+
 #include <QTimer>
 #include <QWidget>
-
-namespace {
-
-QSettings userSettings()
-{
-    return QSettings(QSettings::UserScope, QStringLiteral("Ovarel"), QStringLiteral("Ovarel"));
-}
-
-} // namespace
 
 CastingJournal::CastingJournal(QWidget *window)
     : QObject(window), m_window(window), m_path(defaultJournalPath())
 {
     setObjectName(QStringLiteral("Journal"));
-    QSettings settings = userSettings();
-    m_server = loadServerSettings(settings);
+    m_server = loadServerSettings();
     // Entries kept by an earlier run are written once the window runs; those
     // waiting for the server are sent then, and every minute.
     QTimer::singleShot(0, this, [this] {
@@ -53,10 +44,7 @@ void CastingJournal::openServerSettings()
 {
     auto *dialog = new JournalServerDialog(
         m_server,
-        [](const ServerSettings &server) {
-            QSettings settings = userSettings();
-            saveServerSettings(settings, server);
-        },
+        [](const ServerSettings &server) { saveServerSettings(server); },
         m_dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

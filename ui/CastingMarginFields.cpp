@@ -1,28 +1,22 @@
 #include "CastingMarginFields.h"
 
+#include "UserSettings.h"
+
 #include <QLineEdit>
-#include <QSettings>
 
 namespace {
-
-// Organisation and program names given here rather than to the application, so
-// that no caption of the program changes.
-QSettings userSettings()
-{
-    return QSettings(QSettings::UserScope, QStringLiteral("Ovarel"), QStringLiteral("Ovarel"));
-}
 
 QString keyOf(MarginField field)
 {
     switch (field) {
     case MarginField::Pieces:
-        return QStringLiteral("MargesCoulee/Pieces");
+        return QLatin1String(SettingKey::MarginPieces);
     case MarginField::Losses:
-        return QStringLiteral("MargesCoulee/Pertes");
+        return QLatin1String(SettingKey::MarginLosses);
     case MarginField::UpperResidue:
         break;
     }
-    return QStringLiteral("MargesCoulee/ResiduBolSuperieur");
+    return QLatin1String(SettingKey::MarginUpperResidue);
 }
 
 constexpr MarginField AllFields[] = {MarginField::Pieces, MarginField::Losses,

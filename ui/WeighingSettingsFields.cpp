@@ -1,19 +1,13 @@
 #include "WeighingSettingsFields.h"
 
-#include <QSettings>
+#include "UserSettings.h"
 
 namespace {
 
-// The same file as the casting margins'.
-QSettings userSettings()
-{
-    return QSettings(QSettings::UserScope, QStringLiteral("Ovarel"), QStringLiteral("Ovarel"));
-}
-
 QString keyOf(WeighingSetting setting)
 {
-    return setting == WeighingSetting::Tolerance ? QStringLiteral("PeseeGuidee/Tolerance")
-                                                 : QStringLiteral("PeseeGuidee/Lisibilite");
+    return QLatin1String(setting == WeighingSetting::Tolerance ? SettingKey::Tolerance
+                                                               : SettingKey::Readability);
 }
 
 } // namespace

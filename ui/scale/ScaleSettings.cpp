@@ -2,24 +2,17 @@
 
 #include "ScaleError.h"
 
-#include <QSettings>
+#include "UserSettings.h"
 
 namespace {
 
-// Organisation and program names given here rather than to the application, so
-// that no caption of the program changes (as CastingMarginFields does).
-QSettings userSettings()
-{
-    return QSettings(QSettings::UserScope, QStringLiteral("Ovarel"), QStringLiteral("Ovarel"));
-}
-
-const QString KeyPort = QStringLiteral("Balance/Port");
-const QString KeyBaud = QStringLiteral("Balance/Vitesse");
-const QString KeyDataBits = QStringLiteral("Balance/BitsDeDonnees");
-const QString KeyParity = QStringLiteral("Balance/Parite");
-const QString KeyStopBits = QStringLiteral("Balance/BitsDeStop");
-const QString KeyProtocol = QStringLiteral("Balance/Protocole");
-const QString KeyHold = QStringLiteral("Balance/DureeStabiliteMs");
+const QString KeyPort = QLatin1String(SettingKey::ScalePort);
+const QString KeyBaud = QLatin1String(SettingKey::ScaleBaud);
+const QString KeyDataBits = QLatin1String(SettingKey::ScaleDataBits);
+const QString KeyParity = QLatin1String(SettingKey::ScaleParity);
+const QString KeyStopBits = QLatin1String(SettingKey::ScaleStopBits);
+const QString KeyProtocol = QLatin1String(SettingKey::ScaleProtocol);
+const QString KeyHold = QLatin1String(SettingKey::ScaleHoldMs);
 
 struct ParityName
 {
