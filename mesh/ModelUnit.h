@@ -19,6 +19,10 @@ double millimetresPer(TModelUnit unit);
 // The unit's short French name, as the window and the command show it: mm,
 // pouce, cm, m.
 const char *unitName(TModelUnit unit);
+// The units in the order the window offers them: millimetres and inches, the
+// first choices, then centimetres and metres.
+inline constexpr TModelUnit OfferedUnits[] = {TModelUnit::Millimetre, TModelUnit::Inch,
+                                             TModelUnit::Centimetre, TModelUnit::Metre};
 // The unit of that name; nothing for another text.
 std::optional<TModelUnit> unitNamed(const std::string &name);
 

@@ -438,8 +438,7 @@ void TMainForm::buildModelControls()
                                   QRect(180, 445, 97, 18));
     ComboBoxUniteModele = named(new QComboBox(page), "ComboBoxUniteModele");
     // The names that ovarel-volume takes; the first two are the original choice.
-    ComboBoxUniteModele->addItems(
-        {QStringLiteral("mm"), QStringLiteral("pouce"), QStringLiteral("cm"), QStringLiteral("m")});
+    ComboBoxUniteModele->addItems(modelUnitNames());
     ComboBoxUniteModele->setGeometry(280, 441, 73, 25);
     ComboBoxUniteModele->setToolTip(modelUnitHint());
     LabelModele3D = plainLabel(page, "LabelModele3D", QString(), QRect(552, 395, 208, 18));

@@ -3,6 +3,7 @@
 #include "HelperProgram.h"
 #include "MeshError.h"
 #include "ModelFileTypes.h"
+#include "ModelUnit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -178,6 +179,14 @@ QString modelUnitHint()
              listed(typeNames(true), QStringLiteral("ou")));
 }
 
+QStringList modelUnitNames()
+{
+    QStringList names;
+    for (TModelUnit unit : OfferedUnits)
+        names << QString::fromUtf8(unitName(unit));
+    return names;
+}
+
 QString asSentence(QString text)
 {
     if (!text.isEmpty())
@@ -188,9 +197,10 @@ QString asSentence(QString text)
 QStringList volumeArguments(const QString &file, const QString &unit)
 {
     QStringList args;
-    if (unit == QStringLiteral("pouce"))
+    const std::optional<TModelUnit> named = unitNamed(unit.toStdString());
+    if (named == TModelUnit::Inch)
         args << QStringLiteral("--inch");
-    else if (unit != QStringLiteral("mm"))
+    else if (named != TModelUnit::Millimetre)
         args << QStringLiteral("--unite") << unit;
     args << QStringLiteral("--") << file;
     return args;

@@ -21,6 +21,9 @@ bool isModelFile(const QString &path);
 // STL, OBJ et PLY ; un fichier 3MF donne la sienne".
 QString modelFilesHint();
 QString modelUnitHint();
+// The names of the units of a model file, as the command takes them, in the
+// order the unit lists show them: "mm", "pouce", "cm", "m".
+QStringList modelUnitNames();
 
 // A message of the reader as a sentence of its own: "Attention : …".
 QString asSentence(QString text);

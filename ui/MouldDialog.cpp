@@ -70,8 +70,7 @@ MouldDialog::MouldDialog(QWidget *parent) : QDialog(parent)
         named(new QPushButton(QStringLiteral("&Choisir le maître…"), this), "ButtonChoisirMaitre");
     ButtonChoisirMaitre->setToolTip(modelFilesHint());
     ComboBoxUnite = named(new QComboBox(this), "ComboBoxUnite");
-    ComboBoxUnite->addItems(
-        {QStringLiteral("mm"), QStringLiteral("pouce"), QStringLiteral("cm"), QStringLiteral("m")});
+    ComboBoxUnite->addItems(modelUnitNames());
     ComboBoxUnite->setToolTip(modelUnitHint());
     EditParoi = named(new QLineEdit(QStringLiteral("10"), this), "EditParoi");
     EditParoi->setToolTip(QStringLiteral("Silicone de chaque côté du maître, de 1 à 100 mm"));
