@@ -15,6 +15,7 @@
 #include "ServerJournal.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -240,6 +241,83 @@ TEST(ServerPreviousSchema, IsMigratedAndKeepsItsEntries)
     EXPECT_EQ(role.exec(QStringLiteral("INSERT INTO journal_schema VALUES (99, 99,"
                                        " '2026-01-01T00:00:00.000Z', 'x')")),
               QStringLiteral("42501"));
+}
+
+// The README's set-up, word for word but the names: a group role with SELECT
+// on the tables and INSERT on entries and entry_search, one login role per
+// workstation in it. Each workstation writes, each entry names its role, and
+// neither may touch the schema's rows nor change an entry.
+TEST(ServerReadmeSetUp, OneRolePerWorkstation)
+{
+    SKIP_WITHOUT_SERVER();
+    useTestPasswordFile();
+    const QString tag = QStringLiteral("%1_%2")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(++AdminConnection::counter());
+    const QString base = QStringLiteral("ovarel_r_") + tag;
+    const QString owner = QStringLiteral("ovarel_proprietaire_") + tag;
+    const QString group = QStringLiteral("ovarel_poste_") + tag;
+    const QStringList stations = {group + QStringLiteral("_1"), group + QStringLiteral("_2")};
+    {
+        AdminConnection admin(testServerHost(), QStringLiteral("postgres"));
+        ASSERT_EQ(admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'")
+                                 .arg(owner, TestPassword)),
+                  QString());
+        ASSERT_EQ(admin.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group)), QString());
+        for (const QString &station : stations)
+            ASSERT_EQ(admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE %3")
+                                     .arg(station, TestPassword, group)),
+                      QString());
+        ASSERT_EQ(admin.exec(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(base, owner)),
+                  QString());
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        AdminConnection admin(testServerHost(), QStringLiteral("postgres"));
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(base));
+        admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1, %2, %3, %4")
+                       .arg(stations[0], stations[1], group, owner));
+    });
+    const auto role = [&](const QString &name) {
+        ServerSettings s;
+        s.host = testServerHost();
+        s.database = base;
+        s.user = name;
+        s.connectTimeoutS = 2;
+        return s;
+    };
+    {
+        AdminConnection inside(testServerHost(), base);
+        ASSERT_EQ(inside.exec(QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA"
+                                             " public GRANT SELECT ON TABLES TO %2")
+                                  .arg(owner, group)),
+                  QString());
+        ASSERT_EQ(PostgresJournal(role(owner)).migrate(), (QList<int>{1, 2, 3}));
+        ASSERT_EQ(inside.exec(QStringLiteral("GRANT INSERT ON entries, entry_search TO %1")
+                                  .arg(group)),
+                  QString());
+    }
+
+    QList<QUuid> ids;
+    for (int i = 0; i < stations.size(); ++i) {
+        PostgresJournal journal(role(stations[i]));
+        JournalEntry e = sampleEntry(i + 1);
+        e.hostName = QStringLiteral("poste-%1").arg(i + 1);
+        EXPECT_EQ(journal.append(e), JournalStore::Appended::Written);
+        ids.append(e.id);
+    }
+    PostgresJournal reader(role(stations[0]));
+    for (int i = 0; i < stations.size(); ++i) {
+        const std::optional<JournalRow> row = reader.entry(ids[i]);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->recordedBy, stations[i]);
+    }
+    RoleConnection station(role(stations[1]));
+    EXPECT_EQ(station.exec(QStringLiteral("INSERT INTO journal_schema VALUES (99, 99,"
+                                          " '2026-01-01T00:00:00.000Z', 'x')")),
+              QStringLiteral("42501"));
+    EXPECT_EQ(station.exec(QStringLiteral("UPDATE entries SET note = 'x'")), QStringLiteral("42501"));
+    EXPECT_EQ(station.exec(QStringLiteral("DELETE FROM entries")), QStringLiteral("42501"));
+    EXPECT_EQ(reader.count({}), 2);
 }
 
 // ---- One bad entry never blocks the rest -----------------------------------
