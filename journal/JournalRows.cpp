@@ -43,10 +43,10 @@ QString selectedColumns(SqlDialect dialect, int schemaVersion)
     columns += QLatin1String(", e.id, (SELECT c.uuid FROM entries c WHERE c.corrects ="
                              " e.uuid ORDER BY c.id DESC LIMIT 1)");
     if (dialect == SqlDialect::Postgres)
-        columns +=
-            QLatin1String(", NULL, ") + QString(PostgresUtc).arg(QLatin1String("e.server_utc")) +
-            QLatin1String(", (EXTRACT(EPOCH FROM e.server_utc - e.sent_utc) * 1000)::bigint,"
-                          " e.recorded_by");
+        columns += QLatin1String(", NULL, ") +
+                   QString(PostgresUtc).arg(QLatin1String("e.server_utc")) +
+                   QLatin1String(", (EXTRACT(EPOCH FROM e.server_utc - e.sent_utc) * 1000)::bigint,"
+                                 " e.recorded_by");
     else if (schemaVersion >= 3)
         columns += QLatin1String(", (SELECT r.reason FROM server_refused r WHERE r.id = e.id),"
                                  " NULL, NULL, NULL");
@@ -191,9 +191,9 @@ JournalRow readRow(const QSqlQuery &q, bool withCorrection, SqlDialect dialect)
         e.corrects = QUuid::fromString(corrects.toString());
     const QVariant mouldWall = q.value(CMouldWall);
     if (!mouldWall.isNull())
-        e.siliconeMould = SiliconeMouldBox{q.value(CMouldLength).toDouble(),
-                                           q.value(CMouldWidth).toDouble(),
-                                           q.value(CMouldHeight).toDouble(), mouldWall.toDouble()};
+        e.siliconeMould =
+            SiliconeMouldBox{q.value(CMouldLength).toDouble(), q.value(CMouldWidth).toDouble(),
+                             q.value(CMouldHeight).toDouble(), mouldWall.toDouble()};
     const QVariant refusal = q.value(CServerRefusal);
     if (!refusal.isNull())
         row.serverRefusal = refusal.toString();

@@ -45,8 +45,8 @@ QString reasonOf(const JournalError &e)
 
 } // namespace
 
-void ServerJournal::setAside(const JournalEntry &entry, const JournalError &refusal,
-                             bool written, qint64 *sequence)
+void ServerJournal::setAside(const JournalEntry &entry, const JournalError &refusal, bool written,
+                             qint64 *sequence)
 {
     if (written)
         m_local->markRefused(entry.id, reasonOf(refusal));
@@ -154,8 +154,9 @@ JournalSummary ServerJournal::summary(const JournalFilter &filter)
         return summary;
     summary.count += refused.count;
     for (const MaterialTotal &total : refused.totals) {
-        auto same = std::find_if(summary.totals.begin(), summary.totals.end(),
-                                 [&](const MaterialTotal &t) { return t.material == total.material; });
+        auto same =
+            std::find_if(summary.totals.begin(), summary.totals.end(),
+                         [&](const MaterialTotal &t) { return t.material == total.material; });
         if (same == summary.totals.end()) {
             summary.totals.append(total);
             continue;

@@ -615,8 +615,7 @@ JournalSummary SqliteJournal::summary(const JournalFilter &filter, bool refusedO
     // material order. A filter that needs the rows is read first, by the index
     // that serves it, then summed: grouped through entries_totals, each row
     // would be read out of order.
-    const bool needsRows =
-        !filter.text.isEmpty() || !filter.operatorName.isEmpty() || refusedOnly;
+    const bool needsRows = !filter.text.isEmpty() || !filter.operatorName.isEmpty() || refusedOnly;
     QSqlQuery &q = prepared(
         needsRows ? QStringLiteral("WITH f AS MATERIALIZED (%1) %2 FROM f GROUP BY material")
                         .arg(filtered, sums)

@@ -33,10 +33,10 @@ QString volumeSourceText(const JournalEntry &e)
     case JournalVolumeSource::Typed:
         return QStringLiteral("volume connu");
     case JournalVolumeSource::Model: {
-        const QString model =
-            e.modelSha256.isEmpty()
-                ? QStringLiteral("modèle 3D « %1 »").arg(e.modelFileName)
-                : QStringLiteral("modèle 3D « %1 », SHA-256 %2").arg(e.modelFileName, e.modelSha256);
+        const QString model = e.modelSha256.isEmpty()
+                                  ? QStringLiteral("modèle 3D « %1 »").arg(e.modelFileName)
+                                  : QStringLiteral("modèle 3D « %1 », SHA-256 %2")
+                                        .arg(e.modelFileName, e.modelSha256);
         if (!e.siliconeMould)
             return model;
         const SiliconeMouldBox &box = *e.siliconeMould;

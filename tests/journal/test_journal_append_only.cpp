@@ -26,7 +26,8 @@ namespace {
 class SqlOnFile
 {
 public:
-    explicit SqlOnFile(const QString &path) : m_name(QStringLiteral("sql-on-file-%1").arg(++s_count))
+    explicit SqlOnFile(const QString &path)
+        : m_name(QStringLiteral("sql-on-file-%1").arg(++s_count))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
@@ -146,9 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                     copyOfFirst(QStringLiteral("REPLACE"), {}, SameUuid, NewSequence)},
         ReplaceCase{"ReplaceSameWorkstationAndNumberOnly",
                     copyOfFirst(QStringLiteral("REPLACE"), {}, NewUuid, SameSequence)},
-        ReplaceCase{"ReplaceSameIdOnly",
-                    copyOfFirst(QStringLiteral("REPLACE"), QStringLiteral("1"), NewUuid,
-                                NewSequence)},
+        ReplaceCase{"ReplaceSameIdOnly", copyOfFirst(QStringLiteral("REPLACE"), QStringLiteral("1"),
+                                                     NewUuid, NewSequence)},
         ReplaceCase{"InsertOrIgnoreSameEntry",
                     copyOfFirst(QStringLiteral("INSERT OR IGNORE"), {}, SameUuid, SameSequence)},
         ReplaceCase{"UpsertOnUuid",
@@ -162,8 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"UpsertOnAnyConflict",
                     copyOfFirst(QStringLiteral("INSERT"), {}, SameUuid, SameSequence,
                                 QStringLiteral(" ON CONFLICT DO UPDATE SET note = 'x'"))},
-        ReplaceCase{"SearchRowReplaced",
-                    QStringLiteral("INSERT OR REPLACE INTO entry_search (id, text) VALUES (1, 'x')")},
+        ReplaceCase{
+            "SearchRowReplaced",
+            QStringLiteral("INSERT OR REPLACE INTO entry_search (id, text) VALUES (1, 'x')")},
         ReplaceCase{"SearchRowUpserted",
                     QStringLiteral("INSERT INTO entry_search (id, text) VALUES (2, 'x')"
                                    " ON CONFLICT (id) DO UPDATE SET text = excluded.text")}),
@@ -211,7 +212,6 @@ TEST_P(ControlCharacterTest, RefusedWithItsFieldOrKept)
     if (refusal.isEmpty()) {
         EXPECT_EQ(journal.append(e), JournalStore::Appended::Written);
         ASSERT_TRUE(journal.entry(e.id));
-        EXPECT_EQ(journal.entry(e.id)->entry, journal.entry(e.id)->entry);
         JournalEntry back = journal.entry(e.id)->entry;
         back.sequence = 0;
         EXPECT_EQ(back, e);

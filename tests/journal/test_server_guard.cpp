@@ -10,13 +10,14 @@
 #include "JournalError.h"
 #include "JournalFixtures.h"
 #include "JournalListing.h"
+#include "JournalRecorder.h"
 #include "JournalSchema.h"
 #include "ServerFixtures.h"
 #include "ServerJournal.h"
 
 #include <QBuffer>
-#include <QScopeGuard>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -116,9 +117,9 @@ TEST_F(ServerGuardTest, WorkstationCannotWriteTheSchemaRows)
     EXPECT_EQ(workstation.exec(QStringLiteral("DELETE FROM journal_schema")),
               QStringLiteral("42501"));
     EXPECT_EQ(database->value(QStringLiteral("SELECT count(*) FROM journal_schema")).toInt(), 3);
-    EXPECT_EQ(database->value(QStringLiteral("SELECT max(oldest_writer) FROM journal_schema"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        database->value(QStringLiteral("SELECT max(oldest_writer) FROM journal_schema")).toInt(),
+        1);
 
     PostgresJournal journal(database->workstation());
     EXPECT_EQ(journal.append(sampleEntry(1)), JournalStore::Appended::Written);
@@ -134,24 +135,26 @@ TEST_F(ServerGuardTest, ForgedIdServerTimeAndRoleAreTheServers)
 {
     PostgresJournal journal(database->workstation());
     journal.append(sampleEntry(1));
-    const qint64 lastId = database->value(QStringLiteral("SELECT max(id) FROM entries")).toLongLong();
+    const qint64 lastId =
+        database->value(QStringLiteral("SELECT max(id) FROM entries")).toLongLong();
 
     RoleConnection workstation(database->workstation());
     const QString forged = QStringLiteral("00000000-0000-4000-8000-00000000f0f0");
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-    EXPECT_EQ(workstation.exec(handInsert(
-                  forged, 7, QStringLiteral(", id, server_utc, recorded_by"),
-                  QStringLiteral(", %1, '2000-01-01T00:00:00Z', 'ovarel_proprietaire'")
-                      .arg(lastId + 2),
-                  QStringLiteral("OVERRIDING SYSTEM VALUE"))),
-              QString())
+    EXPECT_EQ(
+        workstation.exec(handInsert(
+            forged, 7, QStringLiteral(", id, server_utc, recorded_by"),
+            QStringLiteral(", %1, '2000-01-01T00:00:00Z', 'ovarel_proprietaire'").arg(lastId + 2),
+            QStringLiteral("OVERRIDING SYSTEM VALUE"))),
+        QString())
         << workstation.lastError().toStdString();
     const QString forgedRow = QStringLiteral(" FROM entries WHERE uuid = '%1'").arg(forged);
     EXPECT_NE(database->value(QStringLiteral("SELECT id") + forgedRow).toLongLong(), lastId + 2);
     EXPECT_GT(database->value(QStringLiteral("SELECT id") + forgedRow).toLongLong(), lastId);
-    EXPECT_TRUE(database->value(QStringLiteral("SELECT server_utc > now() - interval '1 minute'") +
-                                forgedRow)
-                    .toBool());
+    EXPECT_TRUE(
+        database
+            ->value(QStringLiteral("SELECT server_utc > now() - interval '1 minute'") + forgedRow)
+            .toBool());
     EXPECT_EQ(database->value(QStringLiteral("SELECT recorded_by") + forgedRow).toString(),
               database->workstationRole());
 
@@ -260,9 +263,10 @@ TEST(ServerReadmeSetUp, OneRolePerWorkstation)
     const QStringList stations = {group + QStringLiteral("_1"), group + QStringLiteral("_2")};
     {
         AdminConnection admin(testServerHost(), QStringLiteral("postgres"));
-        ASSERT_EQ(admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'")
-                                 .arg(owner, TestPassword)),
-                  QString());
+        ASSERT_EQ(
+            admin.exec(
+                QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(owner, TestPassword)),
+            QString());
         ASSERT_EQ(admin.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group)), QString());
         for (const QString &station : stations)
             ASSERT_EQ(admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE %3")
@@ -292,9 +296,9 @@ TEST(ServerReadmeSetUp, OneRolePerWorkstation)
                                   .arg(owner, group)),
                   QString());
         ASSERT_EQ(PostgresJournal(role(owner)).migrate(), (QList<int>{1, 2, 3}));
-        ASSERT_EQ(inside.exec(QStringLiteral("GRANT INSERT ON entries, entry_search TO %1")
-                                  .arg(group)),
-                  QString());
+        ASSERT_EQ(
+            inside.exec(QStringLiteral("GRANT INSERT ON entries, entry_search TO %1").arg(group)),
+            QString());
     }
 
     QList<QUuid> ids;
@@ -315,7 +319,8 @@ TEST(ServerReadmeSetUp, OneRolePerWorkstation)
     EXPECT_EQ(station.exec(QStringLiteral("INSERT INTO journal_schema VALUES (99, 99,"
                                           " '2026-01-01T00:00:00.000Z', 'x')")),
               QStringLiteral("42501"));
-    EXPECT_EQ(station.exec(QStringLiteral("UPDATE entries SET note = 'x'")), QStringLiteral("42501"));
+    EXPECT_EQ(station.exec(QStringLiteral("UPDATE entries SET note = 'x'")),
+              QStringLiteral("42501"));
     EXPECT_EQ(station.exec(QStringLiteral("DELETE FROM entries")), QStringLiteral("42501"));
     EXPECT_EQ(reader.count({}), 2);
 }
@@ -381,7 +386,8 @@ protected:
         EXPECT_EQ(writeJournalCsv(journal, {}, CsvForm::Plain, out), 4);
         const auto rows = readCsv(bytes.toStdString(), ',');
         ASSERT_EQ(rows.size(), 5u);
-        const qsizetype reasonColumn = journalCsvColumns().indexOf(QStringLiteral("Refus du serveur"));
+        const qsizetype reasonColumn =
+            journalCsvColumns().indexOf(QStringLiteral("Refus du serveur"));
         ASSERT_GE(reasonColumn, 0);
         EXPECT_EQ(rows[1][0], bad.id.toString(QUuid::WithoutBraces).toStdString());
         EXPECT_EQ(QString::fromStdString(rows[1][std::size_t(reasonColumn)]),
@@ -421,9 +427,10 @@ TEST_P(RefusedEntryTest, SentAtOnceTheNextThreeGoOn)
 TEST_P(RefusedEntryTest, WaitingTheNextThreeGoOn)
 {
     ServerJournal journal = this->journal();
-    ASSERT_EQ(database->exec(QStringLiteral("REVOKE INSERT ON entries FROM %1")
-                                 .arg(database->workstationRole())),
-              QString());
+    ASSERT_EQ(
+        database->exec(
+            QStringLiteral("REVOKE INSERT ON entries FROM %1").arg(database->workstationRole())),
+        QString());
     JournalEntry bad = sampleEntry(1);
     GetParam().makeBad(bad);
     QList<QUuid> good;
@@ -436,8 +443,8 @@ TEST_P(RefusedEntryTest, WaitingTheNextThreeGoOn)
     // A value the column cannot hold may be refused before the right is
     // checked: then it is set aside at once, and only the good ones wait.
     EXPECT_GE(journal.waitingCount(), 3);
-    ASSERT_EQ(database->exec(QStringLiteral("GRANT INSERT ON entries TO %1")
-                                 .arg(database->workstationRole())),
+    ASSERT_EQ(database->exec(
+                  QStringLiteral("GRANT INSERT ON entries TO %1").arg(database->workstationRole())),
               QString());
     EXPECT_TRUE(journal.sendWaiting());
     EXPECT_EQ(journal.takeSetAside().size(), 1);
@@ -453,8 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ServerRule{"ValueTooLong", "ALTER TABLE entries ALTER COLUMN lot_a TYPE varchar(20)",
                    [](JournalEntry &e) { e.lotA = QString(30, QLatin1Char('L')); }, "varying(20)"},
-        ServerRule{"ShopCheck", "ALTER TABLE entries ADD CONSTRAINT pas_de_lot_z"
-                                " CHECK (lot_b <> 'Z')",
+        ServerRule{"ShopCheck",
+                   "ALTER TABLE entries ADD CONSTRAINT pas_de_lot_z"
+                   " CHECK (lot_b <> 'Z')",
                    [](JournalEntry &e) { e.lotB = QStringLiteral("Z"); }, "pas_de_lot_z"},
         ServerRule{"ShopTrigger",
                    "CREATE FUNCTION refuse_lot_perime() RETURNS trigger LANGUAGE plpgsql AS $$"
@@ -464,6 +472,54 @@ INSTANTIATE_TEST_SUITE_P(
                    " EXECUTE FUNCTION refuse_lot_perime()",
                    [](JournalEntry &e) { e.note = QStringLiteral("périmé"); }, "lot périmé"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Through the recorder, as the window records: the refused entry is told
+// once, recorded on the workstation, and the three after it reach the server
+// in order; nothing stays pending or waiting.
+TEST(RecorderWithARefusedEntry, TellsItAndTheNextThreeGoOn)
+{
+    SKIP_WITHOUT_SERVER();
+    ServerDatabase database(testServerHost());
+    PostgresJournal(database.owner()).migrate();
+    ASSERT_EQ(database.exec(QStringLiteral("ALTER TABLE entries ADD CONSTRAINT pas_de_lot_z"
+                                           " CHECK (lot_b <> 'Z')")),
+              QString());
+    JournalFolder folder;
+    QStringList told;
+    int recorded = 0;
+    QList<QUuid> good;
+    QUuid bad;
+    {
+        JournalRecorder recorder(serverJournalFactory(database.workstation(), folder.journal()),
+                                 folder.spool());
+        QObject::connect(&recorder, &JournalRecorder::recordFailed, &recorder,
+                         [&](const QString &message) { told.append(message); });
+        QObject::connect(&recorder, &JournalRecorder::recorded, &recorder,
+                         [&](const QUuid &, qint64) { ++recorded; });
+        JournalEntry refused = sampleEntry(1);
+        refused.lotB = QStringLiteral("Z");
+        bad = recorder.record(refused).id;
+        for (int n = 2; n <= 4; ++n)
+            good.append(recorder.record(sampleEntry(n)).id);
+        ASSERT_TRUE(recorder.waitIdle(20000));
+        ASSERT_TRUE(waitFor([&] { return recorded == 4; }));
+        EXPECT_EQ(recorder.pendingCount(), 0);
+        EXPECT_EQ(recorder.serverWaitingCount(), 0);
+    }
+    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("pas_de_lot_z")))
+        << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("« refusée par le serveur »")));
+    PostgresJournal server(database.workstation());
+    QList<QUuid> onServer;
+    for (const JournalRow &row : server.page({}, {}, 10).rows)
+        onServer.prepend(row.entry.id);
+    EXPECT_EQ(onServer, good);
+    SqliteJournal local(folder.journal());
+    ASSERT_TRUE(local.entry(bad));
+    EXPECT_TRUE(local.entry(bad)->isRefusedByServer());
+    EXPECT_EQ(local.waitingCount(), 0);
+}
 
 // An entry an older program let wait with a NUL in a text (today refused
 // before it is recorded): set aside with this program's reason, and the
