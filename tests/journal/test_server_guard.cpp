@@ -231,8 +231,21 @@ TEST(ServerPreviousSchema, IsMigratedAndKeepsItsEntries)
     } catch (const JournalError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("ovarel-journal migrer"))) << e.what();
     }
+    // A running workstation keeps its entry waiting, and sends it once the
+    // owner has migrated, without starting again.
+    JournalFolder folder;
+    ServerJournal running(std::make_unique<PostgresJournal>(database.workstation()),
+                          std::make_unique<SqliteJournal>(folder.journal()));
+    const JournalEntry waiting = sampleEntry(3);
+    EXPECT_EQ(running.append(waiting), JournalStore::Appended::Written);
+    EXPECT_EQ(running.waitingCount(), 1);
+    EXPECT_TRUE(running.offlineReason().contains(QStringLiteral("ovarel-journal migrer")))
+        << running.offlineReason().toStdString();
 
     EXPECT_EQ(PostgresJournal(database.owner()).migrate(), (QList<int>{3}));
+    EXPECT_TRUE(running.sendWaiting());
+    EXPECT_EQ(running.waitingCount(), 0);
+    EXPECT_TRUE(running.server().entry(waiting.id));
     const JournalEntry next = sampleEntry(2);
     EXPECT_EQ(workstation.append(next), JournalStore::Appended::Written);
     const std::optional<JournalRow> old = workstation.entry(QUuid::fromString(oldUuid));
