@@ -4,12 +4,14 @@
 // into the record and come back; a journal of the previous schema is still
 // read and is brought up to this one by the next entry.
 
+#include "JournalCsv.h"
 #include "JournalError.h"
 #include "JournalFixtures.h"
 #include "JournalSchema.h"
 #include "JournalSpool.h"
 #include "SqliteJournal.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -305,6 +308,38 @@ TEST(MouldInTheRecord, BoxAndWallComeBackFromTheJournalAndTheSpool)
     const std::optional<JournalEntry> plain = entryFromJson(entryToJson(sampleEntry(2)));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->siliconeMould);
+}
+
+// The CSV's last columns: the box and the wall for a mould's silicone, empty
+// for any other volume; the refusal empty for an entry of this journal.
+TEST(MouldInTheRecord, ExportedInTheirOwnColumns)
+{
+    JournalFolder folder;
+    SqliteJournal journal(folder.journal());
+    const JournalEntry mould = mouldEntry(1);
+    journal.append(mould);
+    journal.append(sampleEntry(2));
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(writeJournalCsv(journal, {}, CsvForm::Plain, out), 2);
+    const auto rows = readCsv(bytes.toStdString(), ',');
+    ASSERT_EQ(rows.size(), 3u);
+    const QStringList names = journalCsvColumns();
+    const QStringList added = {
+        QStringLiteral("Boîte du moule L mm"), QStringLiteral("Boîte du moule l mm"),
+        QStringLiteral("Boîte du moule h mm"), QStringLiteral("Paroi du moule mm"),
+        QStringLiteral("Refus du serveur")};
+    // After every earlier column, in this order.
+    ASSERT_EQ(names.mid(names.size() - added.size()), added);
+    const std::size_t first = std::size_t(names.size() - added.size());
+    const double expected[] = {70, 60.5, 40, 10};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(std::stod(rows[2][first + i]), expected[i]) << i;
+        EXPECT_EQ(rows[1][first + i], "") << i;
+    }
+    EXPECT_EQ(rows[2][first + 4], "");
+    EXPECT_EQ(rows[2][0], mould.id.toString(QUuid::WithoutBraces).toStdString());
 }
 
 struct MouldRefusal
