@@ -60,8 +60,10 @@ struct VolumeSource
     // For a model: the SHA-256 of the file's bytes, 64 lower-case hex digits;
     // empty when the file could not be read whole for it.
     std::string modelSha256{};
-    // For a mould: the box the silicone fills.
+    // For a mould: the box the silicone fills, and the wall of silicone asked
+    // on each side of the master, in mm.
     MouldBoxSides mouldBox{};
+    double mouldWallMm = 0;
 };
 
 // What the result page reads from the pages, as it reads it. The volume and the

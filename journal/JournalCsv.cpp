@@ -48,6 +48,13 @@ const char *const Columns[] = {
     "Version du programme",
     "Corrige",
     "Corrigée par",
+    // Added after the first columns, so that a reader of the earlier ones by
+    // position still finds them.
+    "Boîte du moule L mm",
+    "Boîte du moule l mm",
+    "Boîte du moule h mm",
+    "Paroi du moule mm",
+    "Refus du serveur",
 };
 
 // The civil date of a count of days since 1970-01-01 (proleptic Gregorian).
@@ -220,7 +227,13 @@ void appendRow(std::string &out, const JournalRow &row, CsvForm form)
     w.text(e.note);
     w.text(e.programVersion);
     w.uuid(e.corrects);
-    w.uuid(row.correctedBy); // the 37th, the last of Columns
+    w.uuid(row.correctedBy);
+    const std::optional<SiliconeMouldBox> &box = e.siliconeMould;
+    w.number(box ? std::optional<double>(box->lengthMm) : std::nullopt);
+    w.number(box ? std::optional<double>(box->widthMm) : std::nullopt);
+    w.number(box ? std::optional<double>(box->heightMm) : std::nullopt);
+    w.number(box ? std::optional<double>(box->wallMm) : std::nullopt);
+    w.text(row.serverRefusal); // the last of Columns
     w.end();
 }
 

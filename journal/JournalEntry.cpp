@@ -75,6 +75,26 @@ bool isSha256(const QString &text)
     return true;
 }
 
+// A control character other than the tab (and the line feed where `lines`),
+// as "U+0000"; empty when there is none.
+QString refusedControl(const QString &text, bool lines)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 || u == 0x7F) && u != u'\t' && !(lines && u == u'\n'))
+            return QStringLiteral("U+%1").arg(int(u), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return {};
+}
+
+void checkText(const QString &text, const char *what, bool lines = false)
+{
+    const QString control = refusedControl(text, lines);
+    if (!control.isEmpty())
+        refuse(QStringLiteral("%1 : le caractère de contrôle %2 n'est pas admis")
+                   .arg(QString::fromUtf8(what), control));
+}
+
 } // namespace
 
 QString journalProgramVersion()
@@ -125,6 +145,26 @@ void checkEntry(const JournalEntry &e)
         refuse(QStringLiteral("volume lu d'un modèle sans le nom du fichier"));
     if (!e.modelSha256.isEmpty() && !isSha256(e.modelSha256))
         refuse(QStringLiteral("empreinte SHA-256 du modèle mal formée"));
+    if (const std::optional<SiliconeMouldBox> &box = e.siliconeMould) {
+        if (e.volumeSource != JournalVolumeSource::Model)
+            refuse(QStringLiteral("moule silicone sans le modèle de son maître"));
+        for (const double side : {box->lengthMm, box->widthMm, box->heightMm, box->wallMm}) {
+            checkFinite(side, QStringLiteral("une cote du moule silicone"));
+            if (side <= 0)
+                refuse(QStringLiteral("une cote du moule silicone n'est pas au-dessus de 0 mm"));
+        }
+    }
+    // Every text the entry holds, with the name the window gives it.
+    checkText(QString::fromUtf8(e.timeZoneId), "le fuseau horaire");
+    checkText(e.hostName, "le poste");
+    checkText(e.operatorName, "l'opérateur");
+    checkText(e.material, "la matière");
+    checkText(e.modelFileName, "le fichier du modèle");
+    checkText(e.lotA, "le lot de A");
+    checkText(e.lotB, "le lot de B");
+    checkText(e.mould, "le moule");
+    checkText(e.note, "la note", true);
+    checkText(e.programVersion, "la version du programme");
 }
 
 QDateTime localTimeOf(const JournalEntry &entry)

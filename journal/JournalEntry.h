@@ -38,6 +38,20 @@ enum class GramsSource
     Scale, // read from a scale
 };
 
+// The silicone mould a volume was measured for (« Moule silicone »): the box
+// the silicone fills, inside, and the wall of silicone asked on each side, in
+// mm. The volume is then the silicone's, its source Model and its file the
+// master's.
+struct SiliconeMouldBox
+{
+    double lengthMm = 0;
+    double widthMm = 0;
+    double heightMm = 0;
+    double wallMm = 0;
+
+    bool operator==(const SiliconeMouldBox &) const = default;
+};
+
 struct JournalEntry
 {
     // --- when and where; set by stampEntry() when left empty
@@ -64,6 +78,8 @@ struct JournalEntry
     JournalVolumeSource volumeSource = JournalVolumeSource::Typed;
     QString modelFileName; // Model only: the file's name, without its folder
     QString modelSha256;   // Model only: 64 lower-case hex digits of the file's bytes
+    // Model only: the volume is the silicone of a mould around that model.
+    std::optional<SiliconeMouldBox> siliconeMould;
 
     // --- the casting margins
     int pieces = 1;
@@ -104,7 +120,11 @@ JournalEntry stampEntry(JournalEntry entry);
 // recorded as it stands: a number that is not finite, a real weight without
 // its source or a source without its weight, no material, pieces below 1, a
 // model source without its file, a SHA-256 that is not 64 hex digits, or a
-// missing stamp (UUID, time, host).
+// missing stamp (UUID, time, host), a mould box that is not a model's or
+// whose sides are not above 0, or a text holding a control character
+// (U+0000 to U+001F but the tab, and U+007F; the note may also hold line
+// feeds). Such a character would cut a text short or stop it on its way to
+// the shop's server.
 void checkEntry(const JournalEntry &entry);
 
 // The time of the entry as the workstation's clock showed it (UTC plus the

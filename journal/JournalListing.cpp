@@ -38,6 +38,9 @@ QStringList listingCells(const JournalRow &row, const std::function<QString(doub
         state = QStringLiteral("corrigée");
     else if (!e.corrects.isNull())
         state = QStringLiteral("correction");
+    if (row.isRefusedByServer())
+        state += (state.isEmpty() ? QString() : QStringLiteral(", ")) +
+                 QStringLiteral("refusée par le serveur");
     // On the shop's server: a time to doubt.
     if (row.clocksDiffer())
         state += (state.isEmpty() ? QString() : QStringLiteral(", ")) +

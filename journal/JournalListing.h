@@ -24,8 +24,10 @@ enum class ListingColumn
     LotA,
     LotB,
     Mould,
-    State, // "corrigée", "correction" or empty; "horloge décalée" added when the
-           // workstation's clock differed from the server's (ClockGapFlaggedMs)
+    State, // "corrigée", "correction" or empty; "refusée par le serveur" added
+           // for an entry the shop's server refused, kept on the workstation;
+           // "horloge décalée" added when the workstation's clock differed
+           // from the server's (ClockGapFlaggedMs)
     Count,
 };
 

@@ -35,6 +35,15 @@ struct JournalRow
     // (milliseconds; negative when behind).
     QDateTime serverTime;
     std::optional<qint64> clockGapMs;
+    // On the shop's server only: the server's role that sent it (the
+    // workstation's, when each has its own); empty before the server kept it.
+    QString recordedBy;
+    // On the workstation only: the shop's server refused this entry for what it
+    // holds, for this reason (its own words); it is kept on the workstation
+    // and was never sent again. Empty otherwise.
+    QString serverRefusal;
+
+    bool isRefusedByServer() const { return !serverRefusal.isEmpty(); }
 
     bool isCorrected() const { return !correctedBy.isNull(); }
     // The two clocks differed by more than ClockGapFlaggedMs when it was sent.

@@ -66,6 +66,7 @@ public:
                 m_pending.pop_front();
                 publish();
                 tell([id, sequence](JournalRecorder *r) { emit r->recorded(id, sequence); });
+                tellSetAside();
             } catch (const JournalError &e) {
                 failure = e.message();
             } catch (const std::exception &e) {
@@ -98,6 +99,7 @@ public:
             if (!m_store)
                 m_store = m_factory();
             m_store->sendWaiting();
+            tellSetAside();
             publishWaiting();
         } catch (const JournalError &e) {
             m_store.reset();
@@ -141,6 +143,13 @@ private:
                     call(recorder.data());
             },
             Qt::QueuedConnection);
+    }
+
+    // The entries the server refused and the store kept aside: each said once.
+    void tellSetAside()
+    {
+        for (const QString &message : m_store->takeSetAside())
+            tell([message](JournalRecorder *r) { emit r->recordFailed(message); });
     }
 
     void publish()

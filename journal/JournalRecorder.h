@@ -64,7 +64,8 @@ public:
 
 signals:
     void recorded(const QUuid &id, qint64 sequence);
-    // The French reason, and where the entry waits.
+    // The French reason, and where the entry waits; or, for an entry the
+    // shop's server refused, why and that it is kept on the workstation.
     void recordFailed(const QString &message);
     void pendingChanged(int pending);
     // The entries waiting for the shop's server, and why it could not be used

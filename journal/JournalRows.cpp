@@ -12,6 +12,7 @@ const char *const EntryColumns =
     " losses_percent, residue_g, target_a_g, target_b_g, real_a_g, real_a_source, real_b_g,"
     " real_b_source, ratio_error_percent, tolerance_percent, in_tolerance, lot_a, lot_a_opened,"
     " lot_b, lot_b_opened, mould, note, program_version, corrects";
+const char *const MouldColumns = "mould_length_mm, mould_width_mm, mould_height_mm, mould_wall_mm";
 
 namespace {
 
@@ -22,7 +23,7 @@ const QLatin1String
 
 } // namespace
 
-QString selectedColumns(SqlDialect dialect)
+QString selectedColumns(SqlDialect dialect, int schemaVersion)
 {
     QString columns;
     const QStringList names = QString::fromLatin1(EntryColumns).split(QLatin1Char(','));
@@ -34,13 +35,23 @@ QString selectedColumns(SqlDialect dialect)
         columns +=
             instant && dialect == SqlDialect::Postgres ? QString(PostgresUtc).arg(column) : column;
     }
+    const QStringList mould = QString::fromLatin1(MouldColumns).split(QLatin1Char(','));
+    for (const QString &name : mould)
+        columns += schemaVersion >= MouldColumnsSince ? QLatin1String(", e.") + name.trimmed()
+                                                      : QStringLiteral(", NULL");
     // The newest entry that corrects each one (entries_by_corrects).
     columns += QLatin1String(", e.id, (SELECT c.uuid FROM entries c WHERE c.corrects ="
                              " e.uuid ORDER BY c.id DESC LIMIT 1)");
     if (dialect == SqlDialect::Postgres)
-        columns +=
-            QLatin1String(", ") + QString(PostgresUtc).arg(QLatin1String("e.server_utc")) +
-            QLatin1String(", (EXTRACT(EPOCH FROM e.server_utc - e.sent_utc) * 1000)::bigint");
+        columns += QLatin1String(", NULL, ") +
+                   QString(PostgresUtc).arg(QLatin1String("e.server_utc")) +
+                   QLatin1String(", (EXTRACT(EPOCH FROM e.server_utc - e.sent_utc) * 1000)::bigint,"
+                                 " e.recorded_by");
+    else if (schemaVersion >= 3)
+        columns += QLatin1String(", (SELECT r.reason FROM server_refused r WHERE r.id = e.id),"
+                                 " NULL, NULL, NULL");
+    else
+        columns += QLatin1String(", NULL, NULL, NULL, NULL");
     return columns;
 }
 
@@ -178,6 +189,14 @@ JournalRow readRow(const QSqlQuery &q, bool withCorrection, SqlDialect dialect)
     const QVariant corrects = q.value(CCorrects);
     if (!corrects.isNull())
         e.corrects = QUuid::fromString(corrects.toString());
+    const QVariant mouldWall = q.value(CMouldWall);
+    if (!mouldWall.isNull())
+        e.siliconeMould =
+            SiliconeMouldBox{q.value(CMouldLength).toDouble(), q.value(CMouldWidth).toDouble(),
+                             q.value(CMouldHeight).toDouble(), mouldWall.toDouble()};
+    const QVariant refusal = q.value(CServerRefusal);
+    if (!refusal.isNull())
+        row.serverRefusal = refusal.toString();
     if (withCorrection) {
         const QVariant correctedBy = q.value(CCorrectedBy);
         if (!correctedBy.isNull())
@@ -188,6 +207,7 @@ JournalRow readRow(const QSqlQuery &q, bool withCorrection, SqlDialect dialect)
         const QVariant gap = q.value(CClockGapMs);
         if (!gap.isNull())
             row.clockGapMs = gap.toLongLong();
+        row.recordedBy = q.value(CRecordedBy).toString();
     }
     return row;
 }
@@ -236,6 +256,11 @@ void bindEntry(QSqlQuery &q, const JournalEntry &e, qint64 sequence)
     q.addBindValue(textValue(e.note));
     q.addBindValue(textValue(e.programVersion));
     q.addBindValue(uuidValue(e.corrects));
+    const std::optional<SiliconeMouldBox> &box = e.siliconeMould;
+    q.addBindValue(box ? QVariant(box->lengthMm) : QVariant());
+    q.addBindValue(box ? QVariant(box->widthMm) : QVariant());
+    q.addBindValue(box ? QVariant(box->heightMm) : QVariant());
+    q.addBindValue(box ? QVariant(box->wallMm) : QVariant());
 }
 
 void Conditions::add(const QString &condition, const QVariantList &bound)

@@ -19,9 +19,15 @@ enum class SqlDialect
     Postgres,
 };
 
-// The columns of an entry, in the order the queries select and bind them.
+// The columns of an entry, in the order the queries select and bind them:
+// those of the first schema, then those added since (the silicone mould's,
+// schema 3), which a journal of an older schema lacks.
 extern const char *const EntryColumns;
 inline constexpr int EntryColumnCount = 36;
+extern const char *const MouldColumns;
+inline constexpr int MouldColumnCount = 4;
+inline constexpr int MouldColumnsSince = 3;
+inline constexpr int BoundColumnCount = EntryColumnCount + MouldColumnCount;
 
 enum Column
 {
@@ -61,18 +67,29 @@ enum Column
     CNote,
     CProgram,
     CCorrects,
+    CMouldLength,
+    CMouldWidth,
+    CMouldHeight,
+    CMouldWall,
     // After the entry's own columns, in the listing queries.
-    CId = EntryColumnCount,
+    CId = BoundColumnCount,
     CCorrectedBy,
-    // The server's, in PostgreSQL's listing queries only.
+    // The workstation's only: why the server refused the entry, or NULL.
+    CServerRefusal,
+    // The server's only: its own time, the gap between its clock and the
+    // workstation's, the role that sent the entry.
     CServerUtc,
     CClockGapMs,
+    CRecordedBy,
 };
 
-// What a listing selects from `entries e`: the entry's columns, its id and the
-// newest entry that corrects it; on the server, also its own time and the
-// gap between its clock and the workstation's.
-QString selectedColumns(SqlDialect dialect);
+// What a listing selects from `entries e` in a journal of `schemaVersion`:
+// the entry's columns (NULL for those the schema lacks), its id and the
+// newest entry that corrects it; on the workstation, the server's refusal;
+// on the server, its own time, the gap between its clock and the
+// workstation's, and the role that sent it. The columns a dialect lacks are
+// NULL, so that every listing has the same columns.
+QString selectedColumns(SqlDialect dialect, int schemaVersion);
 
 // "2026-12-16T09:30:00.000Z", the journal's form of an instant.
 QString utcText(const QDateTime &time);
@@ -81,7 +98,8 @@ QDateTime readUtc(const QString &text);
 
 JournalRow readRow(const QSqlQuery &q, bool withCorrection, SqlDialect dialect);
 
-// Binds an entry's columns, in EntryColumns' order, with `sequence`.
+// Binds an entry's columns, in the order of EntryColumns then MouldColumns,
+// with `sequence`.
 void bindEntry(QSqlQuery &q, const JournalEntry &e, qint64 sequence);
 
 // What a text filter searches: the lots, the mould and the note, in lower

@@ -149,6 +149,81 @@ const QList<JournalMigration> &journalMigrations()
          {QStringLiteral("ALTER TABLE entries ADD COLUMN sent_utc TIMESTAMPTZ"),
           QStringLiteral("ALTER TABLE entries ADD COLUMN server_utc TIMESTAMPTZ NOT NULL"
                          " DEFAULT now()")}},
+        // Records no one can forge or jam, and moulds in the record.
+        //
+        // On the workstation: an insert never replaces an entry (INSERT OR
+        // REPLACE, REPLACE and an upsert delete or update without the update
+        // and delete triggers above seeing it): any insert whose UUID,
+        // workstation and number, or id is there already is refused. (NEW.id
+        // is -1 in a BEFORE trigger when SQLite gives the id.) The entries
+        // the server refused for what they hold, with its reason: no longer
+        // waiting, kept here.
+        //
+        // On the server: the schema's rows are the owner's only, whatever a
+        // workstation's role was granted; the server, not the sender, gives
+        // an entry its id and its time, and records the role that sent it
+        // (session_user: current_user is the owner inside the function).
+        //
+        // On both: the box and the wall of the silicone mould a volume was
+        // measured for, NULL for any other volume.
+        {3,
+         1,
+         {QStringLiteral("ALTER TABLE entries ADD COLUMN mould_length_mm REAL"),
+          QStringLiteral("ALTER TABLE entries ADD COLUMN mould_width_mm REAL"),
+          QStringLiteral("ALTER TABLE entries ADD COLUMN mould_height_mm REAL"),
+          QStringLiteral("ALTER TABLE entries ADD COLUMN mould_wall_mm REAL"),
+          QStringLiteral("CREATE TRIGGER entries_never_replaced BEFORE INSERT ON entries"
+                         " WHEN EXISTS (SELECT 1 FROM entries WHERE uuid = NEW.uuid)"
+                         " OR EXISTS (SELECT 1 FROM entries WHERE host = NEW.host"
+                         " AND sequence = NEW.sequence)"
+                         " OR (NEW.id <> -1 AND EXISTS (SELECT 1 FROM entries WHERE id = NEW.id))"
+                         " BEGIN SELECT RAISE(ABORT, 'journal entries are never replaced'); END"),
+          QStringLiteral("CREATE TRIGGER entry_search_never_replaced BEFORE INSERT ON entry_search"
+                         " WHEN EXISTS (SELECT 1 FROM entry_search WHERE id = NEW.id)"
+                         " BEGIN SELECT RAISE(ABORT, 'journal entries are never replaced'); END"),
+          QStringLiteral("CREATE TABLE server_refused ("
+                         " id INTEGER PRIMARY KEY REFERENCES entries (id),"
+                         " refused_utc TEXT NOT NULL,"
+                         " reason TEXT NOT NULL)"),
+          QStringLiteral("CREATE TRIGGER server_refused_never_replaced BEFORE INSERT ON"
+                         " server_refused WHEN EXISTS (SELECT 1 FROM server_refused WHERE id ="
+                         " NEW.id) BEGIN SELECT RAISE(ABORT, 'journal entries are never"
+                         " replaced'); END"),
+          QStringLiteral("CREATE TRIGGER server_refused_never_change BEFORE UPDATE ON"
+                         " server_refused BEGIN SELECT RAISE(ABORT, 'journal entries are never"
+                         " changed'); END"),
+          QStringLiteral("CREATE TRIGGER server_refused_never_removed BEFORE DELETE ON"
+                         " server_refused BEGIN SELECT RAISE(ABORT, 'journal entries are never"
+                         " removed'); END")},
+         {QStringLiteral("ALTER TABLE entries ADD COLUMN mould_length_mm DOUBLE PRECISION"),
+          QStringLiteral("ALTER TABLE entries ADD COLUMN mould_width_mm DOUBLE PRECISION"),
+          QStringLiteral("ALTER TABLE entries ADD COLUMN mould_height_mm DOUBLE PRECISION"),
+          QStringLiteral("ALTER TABLE entries ADD COLUMN mould_wall_mm DOUBLE PRECISION"),
+          QStringLiteral("ALTER TABLE entries ADD COLUMN recorded_by TEXT"),
+          QStringLiteral("CREATE FUNCTION journal_owner_only() RETURNS trigger"
+                         " LANGUAGE plpgsql AS $$ BEGIN"
+                         " IF NOT pg_has_role(current_user,"
+                         " (SELECT relowner FROM pg_catalog.pg_class WHERE oid = TG_RELID),"
+                         " 'MEMBER') THEN"
+                         " RAISE EXCEPTION 'only the owner of the journal changes its schema'"
+                         " USING ERRCODE = '42501';"
+                         " END IF;"
+                         " RETURN COALESCE(NEW, OLD);"
+                         " END $$"),
+          QStringLiteral("CREATE TRIGGER journal_schema_owner_only BEFORE INSERT OR UPDATE OR"
+                         " DELETE ON journal_schema FOR EACH ROW EXECUTE FUNCTION"
+                         " journal_owner_only()"),
+          QStringLiteral("CREATE FUNCTION entries_stamped_by_server() RETURNS trigger"
+                         " LANGUAGE plpgsql SECURITY DEFINER"
+                         " SET search_path = pg_catalog, pg_temp AS $$ BEGIN"
+                         " NEW.id := nextval(pg_get_serial_sequence("
+                         "format('%I.%I', TG_TABLE_SCHEMA, TG_TABLE_NAME), 'id'));"
+                         " NEW.server_utc := now();"
+                         " NEW.recorded_by := session_user;"
+                         " RETURN NEW;"
+                         " END $$"),
+          QStringLiteral("CREATE TRIGGER entries_stamped_by_server BEFORE INSERT ON entries"
+                         " FOR EACH ROW EXECUTE FUNCTION entries_stamped_by_server()")}},
     };
     return migrations;
 }

@@ -13,7 +13,7 @@
 #include <QStringList>
 
 // The schema version this program writes.
-inline constexpr int JournalSchemaVersion = 2;
+inline constexpr int JournalSchemaVersion = 3;
 
 struct JournalMigration
 {

@@ -160,6 +160,12 @@ QByteArray entryToJson(const JournalEntry &e)
     o[QLatin1String("volume_source")] = volumeSourceWord(e.volumeSource);
     o[QLatin1String("model_file")] = e.modelFileName;
     o[QLatin1String("model_sha256")] = e.modelSha256;
+    if (e.siliconeMould) {
+        o[QLatin1String("mould_length_mm")] = e.siliconeMould->lengthMm;
+        o[QLatin1String("mould_width_mm")] = e.siliconeMould->widthMm;
+        o[QLatin1String("mould_height_mm")] = e.siliconeMould->heightMm;
+        o[QLatin1String("mould_wall_mm")] = e.siliconeMould->wallMm;
+    }
     o[QLatin1String("pieces")] = e.pieces;
     o[QLatin1String("losses_percent")] = e.lossesPercent;
     o[QLatin1String("residue_g")] = e.upperResidueGrams;
@@ -219,6 +225,10 @@ std::optional<JournalEntry> entryFromJson(const QByteArray &json)
     e.volumeSource = *volume;
     e.modelFileName = text("model_file");
     e.modelSha256 = text("model_sha256");
+    // Kept by a program that knew no mould: none.
+    if (o.value(QLatin1String("mould_wall_mm")).isDouble())
+        e.siliconeMould = SiliconeMouldBox{number("mould_length_mm"), number("mould_width_mm"),
+                                           number("mould_height_mm"), number("mould_wall_mm")};
     e.pieces = integer("pieces");
     e.lossesPercent = number("losses_percent");
     e.upperResidueGrams = number("residue_g");

@@ -64,6 +64,9 @@ public:
     virtual qint64 waitingCount() { return 0; }
     // Why the server could not be used at the last try; empty once it answered.
     virtual QString offlineReason() const { return {}; }
+    // What to tell of the entries the server refused since the last call
+    // (each kept on the workstation, set aside), one French message each.
+    virtual QStringList takeSetAside() { return {}; }
 };
 
 // Makes a store on the calling thread; throws JournalError when it cannot.

@@ -31,6 +31,17 @@ bool connectionLost(const QSqlError &error)
            state.startsWith(QLatin1String("28")) || state.startsWith(QLatin1String("3D"));
 }
 
+// SQLSTATEs of a statement the server refuses for the values it carries:
+// data exceptions (22), integrity constraints (23), a statement cut short
+// (42601: a text the driver could not send whole), a rule raised by a trigger
+// (P0001). Sent again, the same entry fails the same way.
+bool refusedForWhatItHolds(const QSqlError &error)
+{
+    const QString state = error.nativeErrorCode();
+    return state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23")) ||
+           state == QLatin1String("42601") || state == QLatin1String("P0001");
+}
+
 } // namespace
 
 PostgresJournal::PostgresJournal(ServerSettings server, PostgresJournalOptions options)
@@ -75,6 +86,12 @@ void PostgresJournal::fail(const QSqlError &error)
                                           "cette opération au rôle « %2 » : droits "
                                           "insuffisants (%3).")
                                .arg(where, m_server.user, detail));
+    if (error.type() != QSqlError::ConnectionError && refusedForWhatItHolds(error))
+        throw JournalError(JournalError::Kind::RefusedEntry,
+                           QStringLiteral("Le serveur du journal des coulées « %1 » refuse "
+                                          "l'entrée pour ce qu'elle contient (%2).")
+                               .arg(where, detail),
+                           detail);
     if (connectionLost(error))
         throw JournalError(JournalError::Kind::Unreachable,
                            QStringLiteral("Le serveur du journal des coulées « %1 » ne répond "
@@ -158,25 +175,32 @@ void PostgresJournal::readSchema()
     }
 }
 
+// A schema this program cannot use is read again at the next call, on a new
+// connection: a running workstation takes the owner's migration as it comes.
 void PostgresJournal::requireSchema(bool writing)
 {
     open();
-    if (m_version == 0)
+    const int version = m_version;
+    const int oldestWriter = m_oldestWriter;
+    if (version == 0 || version < JournalSchemaVersion ||
+        (writing && oldestWriter > JournalSchemaVersion))
+        close();
+    if (version == 0)
         throw JournalError(JournalError::Kind::Unreadable,
                            QStringLiteral("Le journal des coulées n'est pas encore créé sur le "
                                           "serveur « %1 » : lancez « ovarel-journal migrer » "
                                           "avec le rôle propriétaire de la base.")
                                .arg(location()));
-    if (m_version < JournalSchemaVersion)
+    if (version < JournalSchemaVersion)
         throw JournalError(JournalError::Kind::Unreadable,
                            QStringLiteral("Le journal des coulées du serveur « %1 » est au "
                                           "schéma %2, cette version d'Ovarel demande le schéma "
                                           "%3 : lancez « ovarel-journal migrer » avec le rôle "
                                           "propriétaire de la base.")
                                .arg(location())
-                               .arg(m_version)
+                               .arg(version)
                                .arg(JournalSchemaVersion));
-    if (writing && m_oldestWriter > JournalSchemaVersion)
+    if (writing && oldestWriter > JournalSchemaVersion)
         throw JournalError(JournalError::Kind::NewerSchema,
                            QStringLiteral("Le journal des coulées du serveur « %1 » a été mis à "
                                           "jour par une version plus récente d'Ovarel (schéma "
@@ -185,8 +209,8 @@ void PostgresJournal::requireSchema(bool writing)
                                           "peut le lire mais pas y ajouter d'entrée : mettez "
                                           "Ovarel à jour sur ce poste.")
                                .arg(location())
-                               .arg(m_version)
-                               .arg(m_oldestWriter)
+                               .arg(version)
+                               .arg(oldestWriter)
                                .arg(JournalSchemaVersion));
 }
 
@@ -262,9 +286,10 @@ PostgresJournal::Appended PostgresJournal::insert(const JournalEntry &entry, qin
     last.finish();
 
     QSqlQuery &row = prepared(
-        QStringLiteral("INSERT INTO entries (%1, sent_utc) VALUES (?%2) ON CONFLICT (uuid) DO "
-                       "NOTHING RETURNING id")
-            .arg(QLatin1String(EntryColumns), QStringLiteral(", ?").repeated(EntryColumnCount)));
+        QStringLiteral("INSERT INTO entries (%1, %2, sent_utc) VALUES (?%3) ON CONFLICT (uuid)"
+                       " DO NOTHING RETURNING id")
+            .arg(QLatin1String(EntryColumns), QLatin1String(MouldColumns),
+                 QStringLiteral(", ?").repeated(BoundColumnCount)));
     bindEntry(row, entry, next);
     row.addBindValue(utcText(m_options.clock()));
     if (!row.exec())
@@ -321,7 +346,7 @@ JournalPage PostgresJournal::page(const JournalFilter &filter, const JournalPage
     if (!after.isNull())
         c.add(QStringLiteral("e.id < ?"), {after.values.value(0)});
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e%2 ORDER BY e.id DESC LIMIT ?")
-                                .arg(selectedColumns(SqlDialect::Postgres), c.sql));
+                                .arg(selectedColumns(SqlDialect::Postgres, m_version), c.sql));
     bindAll(q, c.values);
     q.addBindValue(limit + 1);
     if (!q.exec())
@@ -369,7 +394,7 @@ std::optional<JournalRow> PostgresJournal::entry(const QUuid &id)
 {
     requireSchema(false);
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e WHERE e.uuid = ?")
-                                .arg(selectedColumns(SqlDialect::Postgres)));
+                                .arg(selectedColumns(SqlDialect::Postgres, m_version)));
     q.addBindValue(id.toString(QUuid::WithoutBraces));
     if (!q.exec())
         fail(q.lastError());

@@ -7,10 +7,15 @@
 // clock shows. The UUID is unique on the server: sending an entry again
 // writes nothing and counts as sent.
 //
-// A workstation's role needs INSERT and SELECT only. The schema is made and
-// migrated by migrate(), run with the owner role (ovarel-journal migrer); a
-// workstation never changes it, and refuses to write to a server whose schema
-// is older than its own.
+// A workstation's role needs SELECT, and INSERT on entries and entry_search
+// only. The schema is made and migrated by migrate(), run with the owner role
+// (ovarel-journal migrer); a workstation never changes it, and refuses to
+// write to a server whose schema is older than its own. Whatever a role was
+// granted, the server's triggers (schema 3) keep the schema's rows the
+// owner's, and give each entry its id, its time and the role that sent it.
+//
+// An entry the server refuses for what it holds throws RefusedEntry: sending
+// it again would fail again.
 //
 // The connection is opened at the first call, with connect_timeout and TCP
 // keep-alives, so that a dead network is known within seconds; after a

@@ -2,6 +2,10 @@
 
 #include "JournalError.h"
 #include "JournalPaths.h"
+#include "JournalRows.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,6 +27,45 @@ QString ServerJournal::location() const
     return m_server->location();
 }
 
+namespace {
+
+// An entry that will never be taken as it stands: refused by the server for
+// what it holds, or by this program's own check (one kept by an older
+// program, before the check refused it).
+bool refusedForGood(const JournalError &e)
+{
+    return e.kind() == JournalError::Kind::RefusedEntry ||
+           e.kind() == JournalError::Kind::InvalidEntry;
+}
+
+QString reasonOf(const JournalError &e)
+{
+    return e.detail().isEmpty() ? e.message() : e.detail();
+}
+
+} // namespace
+
+void ServerJournal::setAside(const JournalEntry &entry, const JournalError &refusal, bool written,
+                             qint64 *sequence)
+{
+    if (written)
+        m_local->markRefused(entry.id, reasonOf(refusal));
+    else
+        m_local->appendRefused(entry, reasonOf(refusal), sequence);
+    m_setAside.append(
+        QStringLiteral("%1\n\nL'entrée n° %2 de %3 est gardée sur ce poste, « refusée par le "
+                       "serveur » : le journal la montre et l'exporte avec cette raison, et les "
+                       "entrées suivantes sont envoyées.")
+            .arg(refusal.message())
+            .arg(sequence && *sequence ? *sequence : entry.sequence)
+            .arg(entry.hostName));
+}
+
+QStringList ServerJournal::takeSetAside()
+{
+    return std::exchange(m_setAside, {});
+}
+
 bool ServerJournal::sendWaiting()
 {
     try {
@@ -30,15 +73,21 @@ bool ServerJournal::sendWaiting()
             const QList<JournalEntry> waiting = m_local->waitingEntries(SendBatch);
             for (const JournalEntry &entry : waiting) {
                 // Already there (sent before a kill) counts as sent.
-                m_server->append(entry);
+                try {
+                    m_server->append(entry);
+                } catch (const JournalError &e) {
+                    if (!refusedForGood(e))
+                        throw;
+                    // The entries after it go on: it waits no more.
+                    setAside(entry, e, true, nullptr);
+                    continue;
+                }
                 m_local->markSent(entry.id);
             }
             if (waiting.size() < SendBatch)
                 break;
         }
     } catch (const JournalError &e) {
-        if (e.kind() == JournalError::Kind::InvalidEntry)
-            throw;
         m_offlineReason = e.message();
         m_sinceFailure.start();
         return false;
@@ -56,6 +105,13 @@ JournalStore::Appended ServerJournal::append(const JournalEntry &entry, qint64 *
         try {
             return m_server->append(entry, sequence);
         } catch (const JournalError &e) {
+            if (e.kind() == JournalError::Kind::RefusedEntry) {
+                qint64 given = 0;
+                setAside(entry, e, false, &given);
+                if (sequence)
+                    *sequence = given;
+                return Appended::Written;
+            }
             m_offlineReason = e.message();
             m_sinceFailure.start();
         }
@@ -71,27 +127,59 @@ qint64 ServerJournal::waitingCount()
 
 bool ServerJournal::isEmpty()
 {
-    return m_server->isEmpty();
+    return m_server->isEmpty() && m_local->refusedCount({}) == 0;
 }
 
+// The entries the server refused are few and must be seen: they come first,
+// on the first page, above the server's own.
 JournalPage ServerJournal::page(const JournalFilter &filter, const JournalPageKey &after, int limit)
 {
-    return m_server->page(filter, after, limit);
+    JournalPage page = m_server->page(filter, after, limit);
+    if (after.isNull())
+        page.rows = m_local->refusedRows(filter) + page.rows;
+    return page;
 }
 
 qint64 ServerJournal::count(const JournalFilter &filter)
 {
-    return m_server->count(filter);
+    return m_server->count(filter) + m_local->refusedCount(filter);
 }
 
+// The refused entries were cast all the same: their grams count.
 JournalSummary ServerJournal::summary(const JournalFilter &filter)
 {
-    return m_server->summary(filter);
+    JournalSummary summary = m_server->summary(filter);
+    const JournalSummary refused = m_local->refusedSummary(filter);
+    if (refused.count == 0)
+        return summary;
+    summary.count += refused.count;
+    for (const MaterialTotal &total : refused.totals) {
+        auto same =
+            std::find_if(summary.totals.begin(), summary.totals.end(),
+                         [&](const MaterialTotal &t) { return t.material == total.material; });
+        if (same == summary.totals.end()) {
+            summary.totals.append(total);
+            continue;
+        }
+        same->gramsA += total.gramsA;
+        same->gramsB += total.gramsB;
+        same->entries += total.entries;
+    }
+    const QCollator collator = frenchCollator();
+    std::sort(
+        summary.totals.begin(), summary.totals.end(),
+        [&collator](const auto &a, const auto &b) { return collator(a.material, b.material); });
+    return summary;
 }
 
 std::optional<JournalRow> ServerJournal::entry(const QUuid &id)
 {
-    return m_server->entry(id);
+    if (std::optional<JournalRow> row = m_server->entry(id))
+        return row;
+    std::optional<JournalRow> local = m_local->entry(id);
+    if (local && local->isRefusedByServer())
+        return local;
+    return std::nullopt;
 }
 
 QStringList ServerJournal::materials()

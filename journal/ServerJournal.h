@@ -10,11 +10,18 @@
 // mark is removed only once the server has it, so a program killed at any
 // moment sends it again at most, which writes nothing.
 //
-// Reading is the server's.
+// An entry the server refuses for what it holds (a value it cannot store, a
+// rule of its own), or one this program's check refuses, is never sent again
+// and never holds up the entries after it: it is kept in the workstation's
+// journal, set aside as « refusée par le serveur » with the reason.
+//
+// Reading is the server's, with the entries the server refused above its own.
 
 #include "JournalStore.h"
 #include "PostgresJournal.h"
 #include "SqliteJournal.h"
+
+class JournalError;
 
 #include <QElapsedTimer>
 
@@ -38,11 +45,17 @@ public:
     bool sendWaiting() override;
     qint64 waitingCount() override;
     QString offlineReason() const override { return m_offlineReason; }
+    QStringList takeSetAside() override;
 
     PostgresJournal &server() { return *m_server; }
     SqliteJournal &local() { return *m_local; }
 
 private:
+    // Keeps on the workstation an entry the server refused for what it holds
+    // (`written`: it is there already, waiting), and tells it.
+    void setAside(const JournalEntry &entry, const JournalError &refusal, bool written,
+                  qint64 *sequence);
+
     std::unique_ptr<PostgresJournal> m_server;
     std::unique_ptr<SqliteJournal> m_local;
     // Why the server could not be used the last time; empty once it answered.
@@ -50,6 +63,8 @@ private:
     // Entries made in a burst while the server is away wait at once instead
     // of each waiting for the connection's timeout.
     QElapsedTimer m_sinceFailure;
+    // What takeSetAside() has to tell.
+    QStringList m_setAside;
 };
 
 // The shop's journal on `server`, waiting in the workstation's journal at

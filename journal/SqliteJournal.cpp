@@ -365,10 +365,10 @@ SqliteJournal::Appended SqliteJournal::insert(const JournalEntry &entry, qint64 
     const qint64 next = last.value(0).toLongLong() + 1;
     last.finish();
 
-    QSqlQuery &row = prepared(
-        QStringLiteral("INSERT INTO entries (%1) VALUES (?%2)")
-            .arg(QLatin1String(EntryColumns), QStringLiteral(", ?").repeated(EntryColumnCount - 1)),
-        true);
+    QSqlQuery &row = prepared(QStringLiteral("INSERT INTO entries (%1, %2) VALUES (?%3)")
+                                  .arg(QLatin1String(EntryColumns), QLatin1String(MouldColumns),
+                                       QStringLiteral(", ?").repeated(BoundColumnCount - 1)),
+                              true);
     bindEntry(row, entry, next);
     if (!row.exec())
         fail(row.lastError(), true);
@@ -440,7 +440,7 @@ QList<JournalEntry> SqliteJournal::waitingEntries(int limit)
         return entries;
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM server_waiting w JOIN entries e"
                                            " ON e.id = w.id ORDER BY w.id LIMIT ?")
-                                .arg(selectedColumns(SqlDialect::Sqlite)),
+                                .arg(selectedColumns(SqlDialect::Sqlite, m_version)),
                             false);
     q.addBindValue(limit);
     if (!q.exec())
@@ -459,6 +459,76 @@ qint64 SqliteJournal::waitingCount()
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
+// The server's reason is kept as it came: its own words, for the shop.
+void SqliteJournal::setAsideRefused(const QUuid &id, const QString &reason)
+{
+    QSqlQuery &waiting = prepared(QStringLiteral("DELETE FROM server_waiting WHERE id ="
+                                                 " (SELECT id FROM entries WHERE uuid = ?)"),
+                                  true);
+    waiting.addBindValue(id.toString(QUuid::WithoutBraces));
+    if (!waiting.exec())
+        fail(waiting.lastError(), true);
+    QSqlQuery &refused = prepared(
+        QStringLiteral("INSERT INTO server_refused (id, refused_utc, reason) SELECT e.id, ?, ?"
+                       " FROM entries e WHERE e.uuid = ? AND NOT EXISTS"
+                       " (SELECT 1 FROM server_refused r WHERE r.id = e.id)"),
+        true);
+    refused.addBindValue(utcText(QDateTime::currentDateTimeUtc()));
+    refused.addBindValue(reason.isEmpty() ? QStringLiteral("refusée") : reason);
+    refused.addBindValue(id.toString(QUuid::WithoutBraces));
+    if (!refused.exec())
+        fail(refused.lastError(), true);
+}
+
+SqliteJournal::Appended SqliteJournal::appendRefused(const JournalEntry &entry,
+                                                     const QString &reason, qint64 *sequence)
+{
+    return inTransaction([&] {
+        const Appended appended = insert(entry, sequence);
+        setAsideRefused(entry.id, reason);
+        return appended;
+    });
+}
+
+void SqliteJournal::markRefused(const QUuid &id, const QString &reason)
+{
+    inTransaction([&] {
+        setAsideRefused(id, reason);
+        return true;
+    });
+}
+
+QList<JournalRow> SqliteJournal::refusedRows(const JournalFilter &filter)
+{
+    QList<JournalRow> rows;
+    JournalPageKey after;
+    for (;;) {
+        JournalPage next = page(filter, after, 500, true);
+        rows += next.rows;
+        if (next.atEnd || next.rows.isEmpty())
+            return rows;
+        after = next.next;
+    }
+}
+
+qint64 SqliteJournal::refusedCount(const JournalFilter &filter)
+{
+    return count(filter, true);
+}
+
+JournalSummary SqliteJournal::refusedSummary(const JournalFilter &filter)
+{
+    return summary(filter, true);
+}
+
+Conditions SqliteJournal::conditionsOf(const JournalFilter &filter, bool refusedOnly) const
+{
+    Conditions c = ::conditionsOf(filter, SqlDialect::Sqlite);
+    if (refusedOnly)
+        c.add(QStringLiteral("e.id IN (SELECT id FROM server_refused)"), {});
+    return c;
+}
+
 void SqliteJournal::markSent(const QUuid &id)
 {
     inTransaction([&] {
@@ -474,16 +544,22 @@ void SqliteJournal::markSent(const QUuid &id)
 
 JournalPage SqliteJournal::page(const JournalFilter &filter, const JournalPageKey &after, int limit)
 {
-    if (!openForReading() || m_version == 0) {
+    return page(filter, after, limit, false);
+}
+
+JournalPage SqliteJournal::page(const JournalFilter &filter, const JournalPageKey &after, int limit,
+                                bool refusedOnly)
+{
+    if (!openForReading() || m_version == 0 || (refusedOnly && m_version < 3)) {
         JournalPage page;
         page.atEnd = true;
         return page;
     }
-    Conditions c = conditionsOf(filter, SqlDialect::Sqlite);
+    Conditions c = conditionsOf(filter, refusedOnly);
     if (!after.isNull())
         c.add(QStringLiteral("e.id < ?"), {after.values.value(0)});
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e%2 ORDER BY e.id DESC LIMIT ?")
-                                .arg(selectedColumns(SqlDialect::Sqlite), c.sql),
+                                .arg(selectedColumns(SqlDialect::Sqlite, m_version), c.sql),
                             false);
     bindAll(q, c.values);
     q.addBindValue(limit + 1);
@@ -494,9 +570,14 @@ JournalPage SqliteJournal::page(const JournalFilter &filter, const JournalPageKe
 
 qint64 SqliteJournal::count(const JournalFilter &filter)
 {
-    if (!openForReading() || m_version == 0)
+    return count(filter, false);
+}
+
+qint64 SqliteJournal::count(const JournalFilter &filter, bool refusedOnly)
+{
+    if (!openForReading() || m_version == 0 || (refusedOnly && m_version < 3))
         return 0;
-    const Conditions c = conditionsOf(filter, SqlDialect::Sqlite);
+    const Conditions c = conditionsOf(filter, refusedOnly);
     QSqlQuery &q = prepared(QStringLiteral("SELECT COUNT(*) FROM entries e%1").arg(c.sql), false);
     bindAll(q, c.values);
     if (!q.exec() || !q.next())
@@ -511,9 +592,14 @@ qint64 SqliteJournal::count(const JournalFilter &filter)
 // entry corrects is counted, not summed.
 JournalSummary SqliteJournal::summary(const JournalFilter &filter)
 {
-    if (!openForReading() || m_version == 0)
+    return summary(filter, false);
+}
+
+JournalSummary SqliteJournal::summary(const JournalFilter &filter, bool refusedOnly)
+{
+    if (!openForReading() || m_version == 0 || (refusedOnly && m_version < 3))
         return {};
-    const Conditions c = conditionsOf(filter, SqlDialect::Sqlite);
+    const Conditions c = conditionsOf(filter, refusedOnly);
     // The entries a filter lets through, with whether another corrects each.
     const QString filtered =
         QStringLiteral("SELECT e.material, e.real_a_g, e.target_a_g, e.real_b_g, e.target_b_g,"
@@ -529,7 +615,7 @@ JournalSummary SqliteJournal::summary(const JournalFilter &filter)
     // material order. A filter that needs the rows is read first, by the index
     // that serves it, then summed: grouped through entries_totals, each row
     // would be read out of order.
-    const bool needsRows = !filter.text.isEmpty() || !filter.operatorName.isEmpty();
+    const bool needsRows = !filter.text.isEmpty() || !filter.operatorName.isEmpty() || refusedOnly;
     QSqlQuery &q = prepared(
         needsRows ? QStringLiteral("WITH f AS MATERIALIZED (%1) %2 FROM f GROUP BY material")
                         .arg(filtered, sums)
@@ -546,7 +632,7 @@ std::optional<JournalRow> SqliteJournal::entry(const QUuid &id)
     if (!openForReading() || m_version == 0)
         return std::nullopt;
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e WHERE e.uuid = ?")
-                                .arg(selectedColumns(SqlDialect::Sqlite)),
+                                .arg(selectedColumns(SqlDialect::Sqlite, m_version)),
                             false);
     q.addBindValue(id.toString(QUuid::WithoutBraces));
     if (!q.exec())

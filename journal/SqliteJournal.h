@@ -16,6 +16,8 @@
 #include <memory>
 #include <unordered_map>
 
+struct Conditions;
+
 struct SqliteJournalOptions
 {
     // How long a write waits for another program that holds the journal.
@@ -53,6 +55,18 @@ public:
     QList<JournalEntry> waitingEntries(int limit);
     qint64 waitingCount();
     void markSent(const QUuid &id);
+    // An entry the server refused for what it holds (a value it cannot take,
+    // a rule of its own): written here if it is not, and no longer waiting,
+    // with the server's reason, in one transaction. Kept for good, never
+    // sent again; the entries after it go on.
+    Appended appendRefused(const JournalEntry &entry, const QString &reason,
+                           qint64 *sequence = nullptr);
+    void markRefused(const QUuid &id, const QString &reason);
+    // The entries the server refused, of `filter`, newest first; how many;
+    // their grams per material.
+    QList<JournalRow> refusedRows(const JournalFilter &filter);
+    qint64 refusedCount(const JournalFilter &filter);
+    JournalSummary refusedSummary(const JournalFilter &filter);
 
     // The schema of the file: its version and its oldest writer (both 0 while
     // there is no file).
@@ -71,6 +85,13 @@ private:
     void openToAppend();
     // Writes one checked entry inside the transaction under way.
     Appended insert(const JournalEntry &entry, qint64 *sequence);
+    void setAsideRefused(const QUuid &id, const QString &reason);
+    // Every entry of `filter`, or only those the server refused.
+    JournalPage page(const JournalFilter &filter, const JournalPageKey &after, int limit,
+                     bool refusedOnly);
+    qint64 count(const JournalFilter &filter, bool refusedOnly);
+    JournalSummary summary(const JournalFilter &filter, bool refusedOnly);
+    Conditions conditionsOf(const JournalFilter &filter, bool refusedOnly) const;
     // Runs `step` in one IMMEDIATE transaction, opened to append.
     template <typename Step> auto inTransaction(Step step);
     // `optimize`: a writer ending well updates SQLite's statistics.

@@ -35,9 +35,11 @@ JournalStoreFactory CastingJournal::writerFactory() const
     return m_server.isSet() ? serverJournalFactory(m_server, m_path) : sqliteJournalFactory(m_path);
 }
 
+// On a server, the window reads the server's entries and, above them, those
+// it refused, kept on the workstation.
 JournalStoreFactory CastingJournal::readerFactory() const
 {
-    return m_server.isSet() ? postgresJournalFactory(m_server) : sqliteJournalFactory(m_path);
+    return m_server.isSet() ? serverJournalFactory(m_server, m_path) : sqliteJournalFactory(m_path);
 }
 
 void CastingJournal::openServerSettings()

@@ -32,10 +32,19 @@ QString volumeSourceText(const JournalEntry &e)
         return QStringLiteral("cylindre");
     case JournalVolumeSource::Typed:
         return QStringLiteral("volume connu");
-    case JournalVolumeSource::Model:
-        return e.modelSha256.isEmpty() ? QStringLiteral("modèle 3D « %1 »").arg(e.modelFileName)
-                                       : QStringLiteral("modèle 3D « %1 », SHA-256 %2")
-                                             .arg(e.modelFileName, e.modelSha256);
+    case JournalVolumeSource::Model: {
+        const QString model = e.modelSha256.isEmpty()
+                                  ? QStringLiteral("modèle 3D « %1 »").arg(e.modelFileName)
+                                  : QStringLiteral("modèle 3D « %1 », SHA-256 %2")
+                                        .arg(e.modelFileName, e.modelSha256);
+        if (!e.siliconeMould)
+            return model;
+        const SiliconeMouldBox &box = *e.siliconeMould;
+        return QStringLiteral("silicone du moule de boîte intérieure %1 × %2 × %3 mm, paroi %4 mm,"
+                              " autour du maître : %5")
+            .arg(number(box.lengthMm), number(box.widthMm), number(box.heightMm),
+                 number(box.wallMm), model);
+    }
     }
     return {};
 }
@@ -70,14 +79,23 @@ QString journalDetailsText(const JournalRow &row)
     if (!e.corrects.isNull())
         lines
             << QStringLiteral("Corrige l'entrée %1").arg(e.corrects.toString(QUuid::WithoutBraces));
+    if (row.isRefusedByServer())
+        lines << QStringLiteral("REFUSÉE PAR LE SERVEUR, gardée sur ce poste : %1")
+                     .arg(row.serverRefusal);
     lines << QString();
     lines << QStringLiteral("Date : %1 (%2, %3), soit %4 UTC")
                  .arg(localTimeOf(e).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                       QString::fromUtf8(e.timeZoneId), offsetText(e.utcOffsetSeconds),
                       e.recordedAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (row.serverTime.isValid())
-        lines << QStringLiteral("Reçue par le serveur : %1 UTC")
-                     .arg(row.serverTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        lines << (row.recordedBy.isEmpty()
+                      ? QStringLiteral("Reçue par le serveur : %1 UTC")
+                            .arg(row.serverTime.toUTC().toString(
+                                QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                      : QStringLiteral("Reçue par le serveur : %1 UTC, du rôle « %2 »")
+                            .arg(row.serverTime.toUTC().toString(
+                                     QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                 row.recordedBy));
     if (row.clocksDiffer()) {
         const qint64 minutes = (std::abs(*row.clockGapMs) + 30000) / 60000;
         lines << QStringLiteral("HORLOGE DU POSTE %1 de %2 min sur celle du serveur : la date "

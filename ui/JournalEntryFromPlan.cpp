@@ -22,7 +22,8 @@ JournalVolumeSource journalSource(VolumeOrigin origin)
         return JournalVolumeSource::Cylinder;
     case VolumeOrigin::Model:
     // The silicone of a mould is measured from its master's model: the entry
-    // names that file (its hash is not taken for a mould).
+    // names that file and its SHA-256, and holds the mould's box and wall. The
+    // word stays that of a model, which every program reads.
     case VolumeOrigin::Mould:
         return JournalVolumeSource::Model;
     case VolumeOrigin::Typed:
@@ -67,6 +68,13 @@ JournalEntry plannedEntry(const CastingPlan &plan, const CastingFacts &facts)
         e.modelFileName = QString::fromStdString(job.volumeSource.modelFile);
         e.modelSha256 = QString::fromStdString(job.volumeSource.modelSha256);
     }
+    // A box the dialog did not measure is not recorded: the entry is never
+    // refused for it.
+    const MouldBoxSides &box = job.volumeSource.mouldBox;
+    const double wall = job.volumeSource.mouldWallMm;
+    if (job.volumeSource.origin == VolumeOrigin::Mould && box.length > 0 && box.width > 0 &&
+        box.height > 0 && wall > 0)
+        e.siliconeMould = SiliconeMouldBox{box.length, box.width, box.height, wall};
 
     // The margins the grams were made with: the defaults when they do not count.
     const CastingMargins margins = plan.countedMargins();

@@ -78,6 +78,8 @@ void TMainForm::MouleSiliconeUsed(const QString &fileName, const TModelMould &mo
     source.triangles = static_cast<std::uint64_t>(mould.Triangles);
     source.closed = mould.Closed;
     source.mouldBox = {mould.Length, mould.Width, mould.Height};
+    source.mouldWallMm = mould.WallMm;
+    source.modelSha256 = mould.Sha256.toStdString();
     m_modelSource = source;
     m_modelVolumeText = mould.SiliconeText;
     LabelModele3D->setText(QStringLiteral("Moule silicone de ") + fileName);

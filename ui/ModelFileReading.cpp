@@ -65,8 +65,8 @@ ModelFileReading::ModelFileReading(QWidget *window, QWidget *dropTarget)
         finishWhenDigested();
     });
     connect(m_reader, &ModelReader::mouldFinished, this, [this](const TModelMould &mould) {
-        end();
-        emit mouldFinished(m_fileName, mould);
+        m_mould = mould;
+        finishWhenDigested();
     });
     connect(m_reader, &ModelReader::failed, this, [this](const QString &reason) {
         m_digest->cancel();
@@ -93,8 +93,10 @@ void ModelFileReading::read(const QString &path, const QString &unit)
 void ModelFileReading::readMould(const QString &path, const QString &unit,
                                  const TMouldRequest &request)
 {
-    if (begin(path))
-        m_reader->startMould(path, unit, request);
+    if (!begin(path))
+        return;
+    m_digest->start(path);
+    m_reader->startMould(path, unit, request);
 }
 
 bool ModelFileReading::begin(const QString &path)
@@ -121,17 +123,25 @@ void ModelFileReading::cancel()
 
 void ModelFileReading::finishWhenDigested()
 {
-    if (!m_volume || !m_sha256)
+    if (!m_sha256)
         return;
-    TModelVolume volume = *m_volume;
-    volume.Sha256 = *m_sha256;
-    end();
-    emit finished(m_fileName, volume);
+    if (m_volume) {
+        TModelVolume volume = *m_volume;
+        volume.Sha256 = *m_sha256;
+        end();
+        emit finished(m_fileName, volume);
+    } else if (m_mould) {
+        TModelMould mould = *m_mould;
+        mould.Sha256 = *m_sha256;
+        end();
+        emit mouldFinished(m_fileName, mould);
+    }
 }
 
 void ModelFileReading::end()
 {
     m_volume.reset();
+    m_mould.reset();
     m_sha256.reset();
     m_progressTimer->stop();
     qApp->removeEventFilter(this);

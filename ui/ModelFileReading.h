@@ -47,6 +47,7 @@ signals:
     // volume carries the SHA-256 of the file's bytes, made while the command
     // reads it.
     void finished(const QString &fileName, const TModelVolume &volume);
+    // The same for a mould: it carries the SHA-256 of its master's bytes.
     void mouldFinished(const QString &fileName, const TModelMould &mould);
     // The text for the user: "boitier.stl : fichier vide".
     void failed(const QString &message);
@@ -60,7 +61,7 @@ private:
     bool begin(const QString &path);
     void end();
     void showProgress();
-    // Emits finished once both the command and the digest are done.
+    // Emits finished or mouldFinished once both the command and the digest are done.
     void finishWhenDigested();
 
     QWidget *m_window;
@@ -68,6 +69,7 @@ private:
     ModelReader *m_reader;
     FileDigest *m_digest;
     std::optional<TModelVolume> m_volume; // the command's answer, waiting for the digest
+    std::optional<TModelMould> m_mould;   // the same for a mould
     std::optional<QString> m_sha256;      // the digest, waiting for the command
     QTimer *m_progressTimer;
     QProgressDialog *m_progress = nullptr;

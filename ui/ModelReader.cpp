@@ -369,6 +369,7 @@ void ModelReader::childEnded(int exitCode, QProcess::ExitStatus status)
         TModelMould mould;
         if (exitCode == 0 && parseMouldLine(out, m_file, m_mould->Compact, mould)) {
             mould.Warning = warning;
+            mould.WallMm = m_mould->WallMm;
             emit mouldFinished(mould);
             return;
         }

@@ -93,6 +93,11 @@ struct TModelMould
     QString Upright{};
     double AngleDegrees = 0;
     QString Warning{}; // the command's warning on the model's size, if any
+    // The wall asked for (TMouldRequest::WallMm), and the SHA-256 of the
+    // master's bytes (64 lower-case hex digits), made beside the command by
+    // ModelFileReading; empty when the file could not be read.
+    double WallMm = 0;
+    QString Sha256{};
 
     double boxVolume() const { return Length * Width * Height; }
     double masterVolume() const { return boxVolume() - Silicone; }

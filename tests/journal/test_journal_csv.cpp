@@ -161,17 +161,20 @@ protected:
     JournalFolder folder;
 };
 
-// Quotes, separators and line breaks survive the export in both forms, and a
-// text a spreadsheet would run as a formula gets one apostrophe before it.
+// Quotes, separators and line breaks (the note's) survive the export in both
+// forms, and a text a spreadsheet would run as a formula gets one apostrophe
+// before it.
 TEST_P(CsvFreeTextTest, SurvivesAndIsDefused)
 {
+    const bool lines = GetParam().field == &JournalEntry::note;
     const struct
     {
         QString text;
         std::string exported;
     } cases[] = {
         {QStringLiteral("dit \"bonjour\"; puis, rien"), "dit \"bonjour\"; puis, rien"},
-        {QStringLiteral("ligne 1\nligne 2\r\nfin"), "ligne 1\nligne 2\r\nfin"},
+        {lines ? QStringLiteral("ligne 1\nligne 2\n\nfin") : QStringLiteral("ligne 1; 2, fin"),
+         lines ? "ligne 1\nligne 2\n\nfin" : "ligne 1; 2, fin"},
         {QStringLiteral("=CMD|'/C calc'!A0"), "'=CMD|'/C calc'!A0"},
         {QStringLiteral("+33 6"), "'+33 6"},
         {QStringLiteral("-1+1"), "'-1+1"},

@@ -20,7 +20,7 @@ protected:
         SKIP_WITHOUT_SERVER();
         database = std::make_unique<ServerDatabase>(testServerHost());
         PostgresJournal owner(database->owner());
-        ASSERT_EQ(owner.migrate(), (QList<int>{1, 2}));
+        ASSERT_EQ(owner.migrate(), (QList<int>{1, 2, 3}));
     }
 
     std::unique_ptr<ServerDatabase> database;

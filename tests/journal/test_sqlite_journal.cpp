@@ -157,20 +157,22 @@ protected:
     JournalFolder folder;
 };
 
-// Quotes, semicolons, line breaks, SQL and formula-looking text go in and
-// come back byte for byte: every value is bound, never pasted into the SQL.
+// Quotes, semicolons, line breaks (the note's), SQL and formula-looking text
+// go in and come back byte for byte: every value is bound, never pasted into
+// the SQL. (Other control characters are refused: ControlCharacterTest.)
 TEST_P(FreeTextTest, ComesBackByteForByte)
 {
+    const bool lines = GetParam().field == &JournalEntry::note;
     const QString nasties[] = {
         QStringLiteral("l'\"opérateur\"; DROP TABLE entries; --"),
         QStringLiteral("=HYPERLINK(\"http://x\";\"clic\")"),
-        QStringLiteral("ligne 1\nligne 2\r\nligne 3\r"),
+        lines ? QStringLiteral("ligne 1\nligne 2\n\nligne 3\n") : QStringLiteral("ligne 1 ; 2"),
         QStringLiteral("+33 6 12 34 56 78"),
         QStringLiteral("-2+3"),
         QStringLiteral("@SUM(A1)"),
         QStringLiteral("\tTab"),
         QStringLiteral("%_\\ jokers"),
-        QStringLiteral("emoji 🧪 et NUL\u0001"),
+        QStringLiteral("emoji 🧪 et NEL\u0085 NBSP\u00A0"),
     };
     SqliteJournal journal(folder.journal());
     QList<JournalEntry> written;

@@ -7,17 +7,20 @@
 #include "JournalDialog.h"
 #include "JournalListing.h"
 #include "JournalServerDialog.h"
+#include "JournalTableModel.h"
 #include "PostgresJournal.h"
 #include "ScriptedDialogs.h"
 #include "SqliteJournal.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,6 +90,40 @@ private slots:
         const JournalRow row = rowWithGap(std::nullopt);
         QVERIFY(!row.clocksDiffer());
         QVERIFY(!journalDetailsText(row).contains(QStringLiteral("HORLOGE")));
+    }
+
+    // An entry the server refused, kept on the workstation: its state says
+    // so, its details give the server's reason, the other entry is as before.
+    void refusedEntryIsShown()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("j.sqlite"));
+        const QString reason = QStringLiteral(
+            "ERROR: new row for relation \"entries\" violates check constraint \"pas_de_lot_z\"");
+        const JournalEntry sent = rowWithGap(std::nullopt).entry;
+        JournalEntry refused = rowWithGap(std::nullopt).entry;
+        refused.lotB = QStringLiteral("Z");
+        {
+            SqliteJournal local(path);
+            local.append(sent);
+            local.appendRefused(refused, reason);
+        }
+        JournalDialog dialog(sqliteJournalFactory(path), [](const JournalEntry &e) { return e; });
+        dialog.show();
+        QTRY_COMPARE(dialog.model()->rowCount(), 2);
+        const auto state = [&dialog](int row) {
+            return dialog.model()
+                ->data(dialog.model()->index(row, int(ListingColumn::State)))
+                .toString();
+        };
+        QCOMPARE(state(0), QStringLiteral("refusée par le serveur"));
+        QCOMPARE(state(1), QString());
+        dialog.Table->selectRow(0);
+        QTRY_VERIFY(dialog.MemoDetails->toPlainText().contains(
+            QStringLiteral("REFUSÉE PAR LE SERVEUR, gardée sur ce poste : ") + reason));
+        dialog.Table->selectRow(1);
+        QTRY_VERIFY(!dialog.MemoDetails->toPlainText().isEmpty());
+        QVERIFY(!dialog.MemoDetails->toPlainText().contains(QStringLiteral("REFUSÉE")));
     }
 
     void offlineCountIsShown()

@@ -7,16 +7,21 @@
 #include "ModelFixtures.h"
 #include "WindowDriving.h"
 
+#include "CastingJournal.h"
 #include "JobSheetOutput.h"
+#include "JournalPaths.h"
+#include "JournalRecorder.h"
 #include "ModelFileReading.h"
 #include "ModelReader.h"
 #include "MouldDialog.h"
 #include "NumberText.h"
 #include "SiliconeMould.h"
+#include "SqliteJournal.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -423,6 +428,43 @@ private slots:
         QCOMPARE(w->LabelModele3D->text(), QString());
         clickTab(w->PageControl, ResultPage);
         QCOMPARE(w->FicheCoulee->sheet().volumeSource, QStringLiteral("Volume connu"));
+    }
+
+    // The silicone recorded in the journal names its master with the SHA-256
+    // of the master's bytes, and holds the mould's inner box and wall; the
+    // source word stays the one every program reads.
+    void useTheVolumeRecordsTheMould()
+    {
+        start();
+        typeOver(d->EditParoi, QStringLiteral("12.5"));
+        const QString master =
+            writeMaster(QStringLiteral("maitre.stl"), fixtures::box({0, 0, 0}, {10, 20, 30}));
+        pickMaster(master);
+        waitForTheReader();
+        click(d->ButtonUtiliser);
+        clickTab(w->PageControl, MaterialPage);
+        clickTab(w->PageControl, ResultPage);
+        QVERIFY(w->BitBtnConsigner->isEnabled());
+
+        QSignalSpy written(w->Journal->recorder(), &JournalRecorder::recorded);
+        scripted().answerModal(QDialog::Accepted, [](QDialog &) {});
+        click(w->BitBtnConsigner);
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 5000);
+        const std::optional<JournalRow> row =
+            SqliteJournal(defaultJournalPath()).entry(written[0][0].value<QUuid>());
+        QVERIFY(row);
+        const JournalEntry &e = row->entry;
+        QCOMPARE(e.volumeSource, JournalVolumeSource::Model);
+        QCOMPARE(e.modelFileName, QStringLiteral("maitre.stl"));
+        QFile file(master);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(e.modelSha256,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+        QVERIFY(e.siliconeMould);
+        // 10 × 20 × 30 mm with 12.5 mm of wall on every side, rounded up to the mm.
+        QCOMPARE(*e.siliconeMould, (SiliconeMouldBox{35, 45, 55, 12.5}));
+        QCOMPARE(e.volumeMm3, 35.0 * 45 * 55 - 10 * 20 * 30);
     }
 };
 
