@@ -272,9 +272,11 @@ qint64 writeJournalCsv(JournalStore &store, const JournalFilter &filter, CsvForm
             appendRow(chunk, row, form);
         return chunk;
     };
+    // The journal is read before the header is written: a file that is not
+    // a journal gives no output at all.
+    JournalPage page = store.page(filter, {}, pageSize);
     write(journalCsvHeader(form));
     qint64 written = 0;
-    JournalPage page = store.page(filter, {}, pageSize);
     for (;;) {
         if (cancelled && *cancelled)
             return -1;
