@@ -64,9 +64,10 @@ QString SqliteJournal::location() const
 
 void SqliteJournal::close(bool optimize)
 {
-    m_prepared.clear();
-    if (m_connection.isEmpty())
+    if (m_connection.isEmpty()) {
+        m_prepared.clear();
         return;
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         // The statistics that let SQLite choose its indexes well: taken again,
@@ -88,9 +89,12 @@ void SqliteJournal::close(bool optimize)
                 q.exec(QStringLiteral("ANALYZE"));
             }
         }
+        // Closing finalizes every statement; the prepared queries go once
+        // the connection has, so that none holds it.
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    m_prepared.clear();
     m_connection.clear();
     m_appended = false;
     m_version = 0;

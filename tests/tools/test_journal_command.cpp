@@ -428,6 +428,55 @@ INSTANTIATE_TEST_SUITE_P(
                                    "ne peut pas être lu d'ici"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Every error of the program is one French line: nothing from Qt or libpq
+// before it, on the workstation's journal as on the shop's server.
+TEST(JournalProgramErrors, AreOneFrenchLine)
+{
+    JournalFolder folder;
+    writeBytes(folder.journal().toStdString(), {});
+    std::vector<std::vector<std::string>> calls = {
+        {"list", "--journal", folder.journal().toStdString()},
+        {"export", "--journal", folder.file(QStringLiteral("absent.sqlite")).toStdString()}};
+    std::unique_ptr<ServerDatabase> database;
+    if (!testServerHost().isEmpty()) {
+        database = std::make_unique<ServerDatabase>(testServerHost());
+        const ServerSettings poste = database->workstation();
+        const std::vector<std::string> server = {"--hote", poste.host.toStdString(), "--base",
+                                                 poste.database.toStdString(), "--role",
+                                                 poste.user.toStdString()};
+        // Refused the schema's tables, then after the owner's migration, its
+        // notices (tables already there) kept off the terminal, then refused
+        // the reading.
+        calls.push_back({"migrer"});
+        calls.back().insert(calls.back().end(), server.begin(), server.end());
+        calls.push_back({"list", "--hote", poste.host.toStdString(), "--base", "ovarel_aucune",
+                         "--role", poste.user.toStdString()});
+    }
+    for (const auto &args : calls) {
+        const ProgramRun run = runProgram(OVAREL_JOURNAL_COMMAND, args, folder.path());
+        EXPECT_EQ(run.status, JournalCommandUnreadable) << args.front() << ": " << run.err;
+        EXPECT_EQ(run.out, "") << args.front();
+        EXPECT_EQ(lineCount(run.err), 1) << args.front() << ": " << run.err;
+        EXPECT_TRUE(run.err.starts_with("ovarel-journal : ")) << run.err;
+    }
+    if (database) {
+        const ServerSettings owner = database->owner();
+        const std::vector<std::string> migrate = {"migrer",
+                                                  "--hote",
+                                                  owner.host.toStdString(),
+                                                  "--base",
+                                                  owner.database.toStdString(),
+                                                  "--role",
+                                                  owner.user.toStdString()};
+        for (const char *expected : {"étapes appliquées", "est à jour"}) {
+            const ProgramRun run = runProgram(OVAREL_JOURNAL_COMMAND, migrate, folder.path());
+            EXPECT_EQ(run.status, JournalCommandSucceeded) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+        }
+    }
+}
+
 // migrer on a real server: the owner makes the schema once, the
 // workstation's role may not, and list reads the server's entries.
 TEST(JournalCommandServer, MigrateThenList)
