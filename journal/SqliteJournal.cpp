@@ -96,6 +96,7 @@ void SqliteJournal::close(bool optimize)
     QSqlDatabase::removeDatabase(m_connection);
     m_prepared.clear();
     m_connection.clear();
+    m_absentColumns.clear();
     m_appended = false;
     m_version = 0;
     m_oldestWriter = 0;
@@ -290,9 +291,15 @@ void SqliteJournal::open(bool forWriting)
         // Another program's database is refused before anything is written to it.
         readSchema();
         if (!forWriting) {
-            // A reader takes the file as it is: it makes no journal of it.
+            // A reader takes the file as it is: it makes no journal of it,
+            // and reads an older one's columns, the newer ones as empty.
             if (m_version == 0)
                 refuseAsJournal();
+            QStringList present;
+            QSqlQuery columns = exec(QStringLiteral("PRAGMA table_info(entries)"), false);
+            while (columns.next())
+                present.append(columns.value(1).toString());
+            m_absentColumns = absentEntryColumns(present);
             return;
         }
         QSqlQuery mode = exec(QStringLiteral("PRAGMA journal_mode=WAL"), true);
@@ -543,7 +550,7 @@ QList<JournalEntry> SqliteJournal::waitingEntries(int limit)
         return entries;
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM server_waiting w JOIN entries e"
                                            " ON e.id = w.id ORDER BY w.id LIMIT ?")
-                                .arg(selectedColumns(SqlDialect::Sqlite)),
+                                .arg(selectedColumns(SqlDialect::Sqlite, m_absentColumns)),
                             false);
     q.addBindValue(limit);
     if (!q.exec())
@@ -586,7 +593,7 @@ JournalPage SqliteJournal::page(const JournalFilter &filter, const JournalPageKe
     if (!after.isNull())
         c.add(QStringLiteral("e.id < ?"), {after.values.value(0)});
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e%2 ORDER BY e.id DESC LIMIT ?")
-                                .arg(selectedColumns(SqlDialect::Sqlite), c.sql),
+                                .arg(selectedColumns(SqlDialect::Sqlite, m_absentColumns), c.sql),
                             false);
     bindAll(q, c.values);
     q.addBindValue(limit + 1);
@@ -649,7 +656,7 @@ std::optional<JournalRow> SqliteJournal::entry(const QUuid &id)
     if (!openForReading() || m_version == 0)
         return std::nullopt;
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e WHERE e.uuid = ?")
-                                .arg(selectedColumns(SqlDialect::Sqlite)),
+                                .arg(selectedColumns(SqlDialect::Sqlite, m_absentColumns)),
                             false);
     q.addBindValue(id.toString(QUuid::WithoutBraces));
     if (!q.exec())
