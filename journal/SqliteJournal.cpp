@@ -180,7 +180,7 @@ QSqlQuery &SqliteJournal::prepared(const QString &sql, bool writing)
 namespace {
 
 // How a reader opens the file, chosen from what is beside it. None of them
-// can write to it; none makes a file that outlives the reading.
+// can change what the file holds.
 enum class ReadingMode
 {
     // File and folder writable: read-write, so that SQLite, closing the last
@@ -188,8 +188,8 @@ enum class ReadingMode
     // query_only on before the first statement and never a pragma that
     // writes. Opening without SQLITE_OPEN_CREATE (mode=rw).
     Guarded,
-    // SQLite's read-only open: the -wal and -shm files are a writer's, or a
-    // crash left them; SQLite reads them as they are.
+    // SQLite's read-only open, where the reader may not write: it reads the
+    // -wal and -shm files a writer has open, or a crash left, as they are.
     ReadOnly,
     // No one can write the file and no -wal is beside it: read as it is
     // (immutable=1), without the -shm that SQLite could not make here.
