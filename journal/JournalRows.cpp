@@ -22,27 +22,13 @@ const QLatin1String
 
 } // namespace
 
-QStringList absentEntryColumns(const QStringList &present)
-{
-    QStringList absent;
-    for (const QString &name : QString::fromLatin1(EntryColumns).split(QLatin1Char(','))) {
-        if (!present.contains(name.trimmed(), Qt::CaseInsensitive))
-            absent.append(name.trimmed());
-    }
-    return absent;
-}
-
-QString selectedColumns(SqlDialect dialect, const QStringList &absent)
+QString selectedColumns(SqlDialect dialect)
 {
     QString columns;
     const QStringList names = QString::fromLatin1(EntryColumns).split(QLatin1Char(','));
     for (const QString &name : names) {
         if (!columns.isEmpty())
             columns += QLatin1String(", ");
-        if (absent.contains(name.trimmed())) {
-            columns += QLatin1String("NULL");
-            continue;
-        }
         const QString column = QLatin1String("e.") + name.trimmed();
         const bool instant = name.trimmed() == QLatin1String("recorded_utc");
         columns +=

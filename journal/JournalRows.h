@@ -71,12 +71,8 @@ enum Column
 
 // What a listing selects from `entries e`: the entry's columns, its id and the
 // newest entry that corrects it; on the server, also its own time and the
-// gap between its clock and the workstation's. The entry's columns named in
-// `absent` (a journal of an older schema, read as it is) are read as NULL.
-QString selectedColumns(SqlDialect dialect, const QStringList &absent = {});
-
-// Those of the entry's columns (EntryColumns) that `present` lacks.
-QStringList absentEntryColumns(const QStringList &present);
+// gap between its clock and the workstation's.
+QString selectedColumns(SqlDialect dialect);
 
 // "2026-12-16T09:30:00.000Z", the journal's form of an instant.
 QString utcText(const QDateTime &time);

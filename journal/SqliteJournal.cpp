@@ -96,7 +96,6 @@ void SqliteJournal::close(bool optimize)
     QSqlDatabase::removeDatabase(m_connection);
     m_prepared.clear();
     m_connection.clear();
-    m_absentColumns.clear();
     m_appended = false;
     m_version = 0;
     m_oldestWriter = 0;
@@ -292,14 +291,9 @@ void SqliteJournal::open(bool forWriting)
         readSchema();
         if (!forWriting) {
             // A reader takes the file as it is: it makes no journal of it,
-            // and reads an older one's columns, the newer ones as empty.
+            // and migrates no older one.
             if (m_version == 0)
                 refuseAsJournal();
-            QStringList present;
-            QSqlQuery columns = exec(QStringLiteral("PRAGMA table_info(entries)"), false);
-            while (columns.next())
-                present.append(columns.value(1).toString());
-            m_absentColumns = absentEntryColumns(present);
             return;
         }
         QSqlQuery mode = exec(QStringLiteral("PRAGMA journal_mode=WAL"), true);
@@ -550,7 +544,7 @@ QList<JournalEntry> SqliteJournal::waitingEntries(int limit)
         return entries;
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM server_waiting w JOIN entries e"
                                            " ON e.id = w.id ORDER BY w.id LIMIT ?")
-                                .arg(selectedColumns(SqlDialect::Sqlite, m_absentColumns)),
+                                .arg(selectedColumns(SqlDialect::Sqlite)),
                             false);
     q.addBindValue(limit);
     if (!q.exec())
@@ -593,7 +587,7 @@ JournalPage SqliteJournal::page(const JournalFilter &filter, const JournalPageKe
     if (!after.isNull())
         c.add(QStringLiteral("e.id < ?"), {after.values.value(0)});
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e%2 ORDER BY e.id DESC LIMIT ?")
-                                .arg(selectedColumns(SqlDialect::Sqlite, m_absentColumns), c.sql),
+                                .arg(selectedColumns(SqlDialect::Sqlite), c.sql),
                             false);
     bindAll(q, c.values);
     q.addBindValue(limit + 1);
@@ -656,7 +650,7 @@ std::optional<JournalRow> SqliteJournal::entry(const QUuid &id)
     if (!openForReading() || m_version == 0)
         return std::nullopt;
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM entries e WHERE e.uuid = ?")
-                                .arg(selectedColumns(SqlDialect::Sqlite, m_absentColumns)),
+                                .arg(selectedColumns(SqlDialect::Sqlite)),
                             false);
     q.addBindValue(id.toString(QUuid::WithoutBraces));
     if (!q.exec())

@@ -102,8 +102,6 @@ private:
     bool m_appended = false; // an entry was written through this connection
     int m_version = 0;
     int m_oldestWriter = 0;
-    // The entry's columns a reader's older journal does not have.
-    QStringList m_absentColumns;
     // Prepared once per text, kept while the connection is open.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };

@@ -10,7 +10,6 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -77,38 +76,26 @@ private:
 // A journal as the first version of the program left it: schema 1 only, one
 // entry, cleanly closed. Its columns are written out here, as that program
 // wrote them, whatever later versions add.
-// `without` names a column of the entries left out, as a journal older than
-// that column would be.
-void writeSchemaOneJournal(const QString &path, const QString &without = {})
+void writeSchemaOneJournal(const QString &path)
 {
     OtherProgram first(path);
     first.run(QStringLiteral("PRAGMA journal_mode=WAL"));
     first.run(QString::fromLatin1(JournalVersionTable));
-    for (QString statement : journalMigrations().front().statements) {
-        if (!without.isEmpty()) {
-            if (statement.contains(QStringLiteral("(%1)").arg(without)))
-                continue; // its index
-            statement.remove(QRegularExpression(QStringLiteral(" %1 [A-Z ]+,").arg(without)));
-        }
+    for (const QString &statement : journalMigrations().front().statements)
         first.run(statement);
-    }
     first.run(QStringLiteral("INSERT INTO journal_schema VALUES (1, 1, '2026-01-05T08:00:00.000Z',"
                              " '0.9.0')"));
     first.run(QStringLiteral(
         "INSERT INTO entries (uuid, recorded_utc, time_zone, utc_offset_s, sequence, host,"
         " operator, material, density, part_a, part_b, top_part, volume_mm3, volume_source,"
-        " model_file,%1 pieces, losses_percent, residue_g, target_a_g, target_b_g,"
+        " model_file, model_sha256, pieces, losses_percent, residue_g, target_a_g, target_b_g,"
         " real_a_g, real_a_source, real_b_g, real_b_source, ratio_error_percent,"
         " tolerance_percent, in_tolerance, lot_a, lot_a_opened, lot_b, lot_b_opened, mould, note,"
         " program_version, corrects) VALUES ('5f0c7a52-9d2e-4b7e-8a11-2f8f0b2c9e01',"
         " '2026-01-05T08:30:00.000Z', 'Europe/Paris', 3600, 1, 'poste-ancien', 'Camille',"
-        " 'Résine PU', 1.1, 60, 40, 'A', 6000.0, 'saisi', '',%2 1, 10.0, 4.0, 59.4, 39.6,"
+        " 'Résine PU', 1.1, 60, 40, 'A', 6000.0, 'saisi', '', '', 1, 10.0, 4.0, 59.4, 39.6,"
         " 59.5, 'balance', 39.6, 'balance', 0.1, 1.0, 1, 'LA-1', '2026-01-02', 'LB-1', NULL,"
-        " 'M-1', 'Première coulée', '0.9.0', NULL)")
-                  .arg(without == QLatin1String("model_sha256") ? QString()
-                                                                : QStringLiteral(" model_sha256,"),
-                       without == QLatin1String("model_sha256") ? QString()
-                                                                : QStringLiteral(" '',")));
+        " 'M-1', 'Première coulée', '0.9.0', NULL)"));
     first.run(QStringLiteral("INSERT INTO entry_search (id, text) VALUES (1, 'la-1\x1Flb-1\x1F"
                              "m-1\x1Fpremière coulée')"));
 }
@@ -214,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "n'est pas un journal des coulées"},
         ReaderCase{"ForeignDatabaseInWal", writeForeignInWal, 0, 0,
                    "n'est pas un journal des coulées"},
-        ReaderCase{"SchemaOneJournal", [](const QString &path) { writeSchemaOneJournal(path); }, 1,
-                   1, nullptr},
+        ReaderCase{"SchemaOneJournal", writeSchemaOneJournal, 1, 1, nullptr},
         ReaderCase{"CurrentJournal", writeCurrentJournal, 2, JournalSchemaVersion, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -245,26 +231,6 @@ TEST(JournalReaders, SchemaOneIsReadAsItIsAndMigratedOnlyByAWriter)
     writer.append(sampleEntry(2));
     EXPECT_EQ(writer.schemaVersion(), JournalSchemaVersion);
     EXPECT_EQ(writer.count({}), 2);
-}
-
-// A journal older than a column this program reads (here as if the model's
-// SHA-256 had come later): read as it is, that column empty.
-TEST(JournalReaders, ColumnsAnOlderJournalLacksReadAsEmpty)
-{
-    JournalFolder folder;
-    writeSchemaOneJournal(folder.journal(), QStringLiteral("model_sha256"));
-    const FolderState before = stateOf(folder.path());
-    {
-        SqliteJournal reader(folder.journal());
-        const JournalPage page = reader.page({}, {}, 10);
-        ASSERT_EQ(page.rows.size(), 1);
-        EXPECT_TRUE(page.rows.front().entry.modelSha256.isEmpty());
-        EXPECT_EQ(reader.count({}), 1);
-        EXPECT_EQ(reader.summary({}).count, 1);
-        EXPECT_EQ(page.rows.front().entry.note, QStringLiteral("Première coulée"));
-        ASSERT_TRUE(reader.entry(page.rows.front().entry.id));
-    }
-    EXPECT_TRUE(stateOf(folder.path()) == before);
 }
 
 // With a writer open, a reader adds nothing the writer did not make, and the
