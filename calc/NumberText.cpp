@@ -167,7 +167,12 @@ std::string realToStrTrimmed(double x)
     return text;
 }
 
-std::string realToStrFixed(double x, int decimals)
+namespace {
+
+// realToStrFixed's figure: the first rounding at the 17th decimal (below 16)
+// or to 18 significant digits, then to `decimals`, ties away from zero.
+// `scientific` gives the ten-character form from 2^120 on.
+std::string fixedText(double x, int decimals, bool scientific)
 {
     const bool negative = std::signbit(x);
     const double m = std::fabs(x);
@@ -180,7 +185,7 @@ std::string realToStrFixed(double x, int decimals)
 
     std::string integer, fraction;
     exactDigits(m, integer, fraction);
-    if (m >= std::ldexp(1.0, 120))
+    if (scientific && m >= std::ldexp(1.0, 120))
         return scientificForm(negative, integer);
 
     // First rounding: 17 decimals below 16, else 18 significant digits. m >= 16 has no
@@ -204,6 +209,21 @@ std::string realToStrFixed(double x, int decimals)
         out.append(digits, intLength, places);
     }
     return out;
+}
+
+} // namespace
+
+std::string realToStrFixed(double x, int decimals)
+{
+    return fixedText(x, decimals, true);
+}
+
+std::string realToStrPlain(double x, int decimals)
+{
+    std::string text = fixedText(x, decimals, false);
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
+    return text;
 }
 
 NumberCheck checkNumberEdit(std::string_view text)

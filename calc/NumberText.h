@@ -34,6 +34,12 @@ std::string realToStr(double x);
 // realToStrFixed(x, 2).
 std::string realToStrFixed(double x, int decimals);
 
+// The same rounding, once, in the fixed form whatever the magnitude, for
+// files other programs read: no scientific form from 2^120 on (every integer
+// digit is written), and no "-" before a figure that is all zeros (-0.0 and
+// -0.001 give "0.00" at two decimals).
+std::string realToStrPlain(double x, int decimals);
+
 // realToStr without the zeros that end its decimals, nor a point left alone:
 // 30, 30.5, 0.25. The scientific form stays whole.
 std::string realToStrTrimmed(double x);

@@ -87,6 +87,9 @@ bool isNegative(double density)
 
 // --- Reading the CSV text ----------------------------------------------------
 
+} // namespace
+
+// One row as read, before its fields are checked (CsvImporter names it).
 struct RawRow
 {
     int line = 0;
@@ -94,14 +97,22 @@ struct RawRow
     std::string error; // a quoting fault: the fields are incomplete
 };
 
+namespace {
+
 // Splits a CSV text into rows of fields, as RFC 4180 says; line breaks inside
 // quoted fields are kept byte for byte.
 class RowReader
 {
 public:
-    RowReader(std::string_view text, char separator) : m_text(text), m_separator(separator) {}
+    // Reads `text` from `pos`, where line `line` begins.
+    RowReader(std::string_view text, char separator, std::size_t pos = 0, int line = 1)
+        : m_text(text), m_separator(separator), m_pos(pos), m_line(line)
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
+    std::size_t pos() const { return m_pos; }
+    int line() const { return m_line; }
 
     RawRow next()
     {
@@ -193,8 +204,8 @@ private:
 
     std::string_view m_text;
     char m_separator;
-    std::size_t m_pos = 0;
-    int m_line = 1;
+    std::size_t m_pos;
+    int m_line;
 };
 
 // The header row tells the form: a ";" outside quotes in it means the French one.
@@ -560,58 +571,141 @@ CsvExport exportCatalogueCsv(std::span<const TMatiere> records, CsvForm form)
     return result;
 }
 
+// The text is read row by row as its pieces come. A row is read once the
+// text holds its end: an unquoted line break (followed by a byte, since a CR
+// may be the start of a CRLF). The quotes are followed as they come, so each
+// byte is looked at once; a stray quote (an error RowReader reports) may only
+// delay the reading of the rows after it to the end of the text.
+bool CsvImporter::feed(std::string_view piece)
+{
+    if (m_done)
+        return false;
+    m_text.append(piece);
+    readRows(false);
+    // What was read is dropped, so that the text held is one row and a piece.
+    if (m_pos > 65536) {
+        m_text.erase(0, m_pos);
+        m_scan -= m_pos;
+        m_pos = 0;
+    }
+    return !m_done;
+}
+
+CsvImport CsvImporter::finish()
+{
+    if (!m_done)
+        readRows(true);
+    m_done = true;
+    if (!m_result.errors.empty())
+        m_result.records.clear();
+    CsvImport result = std::move(m_result);
+    m_result = {};
+    return result;
+}
+
+bool CsvImporter::rowEndHeld()
+{
+    for (; m_scan < m_text.size(); ++m_scan) {
+        const char c = m_text[m_scan];
+        if (c == '"')
+            m_quoted = !m_quoted;
+        else if (!m_quoted && (c == '\n' || c == '\r'))
+            return m_scan + 1 < m_text.size();
+    }
+    return false;
+}
+
+void CsvImporter::readRows(bool final)
+{
+    if (!m_started) {
+        // The byte-order mark, whole or not yet.
+        if (!final && m_text.size() < Bom.size() && Bom.starts_with(m_text))
+            return;
+        if (std::string_view(m_text).starts_with(Bom))
+            m_pos = m_scan = Bom.size();
+        m_started = true;
+    }
+    while (!m_done) {
+        if (!final && !rowEndHeld())
+            return;
+        const std::string_view text(m_text);
+        if (!m_headerRead) {
+            m_result.form = detectForm(text.substr(m_pos));
+            RowReader reader(text, csvSeparator(m_result.form), m_pos, m_line);
+            if (reader.atEnd()) {
+                m_result.errors.push_back(
+                    {1, "en-tête manquant : " + expectedHeader(m_result.form)});
+                m_done = true;
+                return;
+            }
+            const RawRow header = reader.next();
+            if (!final && reader.pos() == text.size())
+                return; // its end may be in the next piece
+            m_pos = m_scan = reader.pos();
+            m_line = reader.line();
+            m_quoted = false;
+            m_headerRead = true;
+            if (!header.error.empty()) {
+                m_result.errors.push_back({header.line, header.error});
+                m_done = true;
+                return;
+            }
+            bool headerMatches = header.fields.size() == ColumnCount;
+            for (std::size_t i = 0; headerMatches && i < ColumnCount; ++i)
+                headerMatches = headerKey(header.fields[i]) == headerKey(CsvColumnNames[i]);
+            if (!headerMatches) {
+                m_result.errors.push_back(
+                    {header.line, "en-tête attendu : " + expectedHeader(m_result.form) +
+                                      " (séparateur « , » ou « ; », ces colonnes dans cet ordre)"});
+                m_done = true;
+                return;
+            }
+            continue;
+        }
+        RowReader reader(text, csvSeparator(m_result.form), m_pos, m_line);
+        if (reader.atEnd())
+            return;
+        const RawRow row = reader.next();
+        if (!final && reader.pos() == text.size())
+            return; // its end may be in the next piece
+        m_pos = m_scan = reader.pos();
+        m_line = reader.line();
+        m_quoted = false;
+        readRow(row);
+    }
+}
+
+void CsvImporter::readRow(const RawRow &row)
+{
+    if (isEmptyRow(row))
+        return;
+    ++m_rows;
+    // The import is refused whatever follows: the rest is not read.
+    if (m_rows == static_cast<std::size_t>(MaxMatieres) + 1) {
+        m_result.errors.push_back(
+            {row.line, "plus de 255 matières : le catalogue n'en contient pas davantage"});
+        m_done = true;
+        return;
+    }
+    if (!row.error.empty()) {
+        m_result.errors.push_back({row.line, row.error});
+        return;
+    }
+    if (row.fields.size() != ColumnCount) {
+        const bool missing = row.fields.size() < ColumnCount;
+        m_result.errors.push_back(
+            {row.line, std::string(missing ? "colonne manquante" : "colonne en trop") + " (" +
+                           std::to_string(row.fields.size()) + " au lieu de " +
+                           std::to_string(ColumnCount) + ")"});
+        return;
+    }
+    if (std::optional<TMatiere> m = RowParser(row, m_result.form, m_result.errors).parse())
+        m_result.records.push_back(*m);
+}
+
 CsvImport importCatalogueCsv(std::string_view text)
 {
-    CsvImport result;
-    if (text.starts_with(Bom))
-        text.remove_prefix(Bom.size());
-    result.form = detectForm(text);
-
-    RowReader reader(text, csvSeparator(result.form));
-    if (reader.atEnd()) {
-        result.errors.push_back({1, "en-tête manquant : " + expectedHeader(result.form)});
-        return result;
-    }
-    const RawRow header = reader.next();
-    if (!header.error.empty()) {
-        result.errors.push_back({header.line, header.error});
-        return result;
-    }
-    bool headerMatches = header.fields.size() == ColumnCount;
-    for (std::size_t i = 0; headerMatches && i < ColumnCount; ++i)
-        headerMatches = headerKey(header.fields[i]) == headerKey(CsvColumnNames[i]);
-    if (!headerMatches) {
-        result.errors.push_back(
-            {header.line, "en-tête attendu : " + expectedHeader(result.form) +
-                              " (séparateur « , » ou « ; », ces colonnes dans cet ordre)"});
-        return result;
-    }
-
-    std::size_t rows = 0;
-    while (!reader.atEnd()) {
-        const RawRow row = reader.next();
-        if (isEmptyRow(row))
-            continue;
-        ++rows;
-        if (rows == static_cast<std::size_t>(MaxMatieres) + 1)
-            result.errors.push_back(
-                {row.line, "plus de 255 matières : le catalogue n'en contient pas davantage"});
-        if (!row.error.empty()) {
-            result.errors.push_back({row.line, row.error});
-            continue;
-        }
-        if (row.fields.size() != ColumnCount) {
-            const bool missing = row.fields.size() < ColumnCount;
-            result.errors.push_back(
-                {row.line, std::string(missing ? "colonne manquante" : "colonne en trop") + " (" +
-                               std::to_string(row.fields.size()) + " au lieu de " +
-                               std::to_string(ColumnCount) + ")"});
-            continue;
-        }
-        if (std::optional<TMatiere> m = RowParser(row, result.form, result.errors).parse())
-            result.records.push_back(*m);
-    }
-    if (!result.errors.empty())
-        result.records.clear();
-    return result;
+    CsvImporter importer;
+    importer.feed(text);
+    return importer.finish();
 }

@@ -70,6 +70,39 @@ struct CsvImport
 // density (-0 included; 0 is allowed) are refused.
 CsvImport importCatalogueCsv(std::string_view text);
 
+struct RawRow;
+
+// The same reading, of a text given in pieces as a file is read: it stops as
+// soon as the text is refused whatever follows (its header is wrong, or a
+// 256th material is read), so that the rest of a large file is never read.
+// finish() gives what importCatalogueCsv gives for the pieces read, whole.
+class CsvImporter
+{
+public:
+    // Takes the next piece; false once the rest of the text cannot change the
+    // result (the caller may stop reading).
+    bool feed(std::string_view piece);
+    // The end of the text.
+    CsvImport finish();
+
+private:
+    // True when the text holds the end of the row at m_pos.
+    bool rowEndHeld();
+    void readRows(bool final);
+    void readRow(const RawRow &row);
+
+    CsvImport m_result;
+    std::string m_text;     // from the row being read on
+    std::size_t m_pos = 0;  // where that row begins
+    std::size_t m_scan = 0; // how far its end was sought
+    bool m_quoted = false;  // at m_scan
+    int m_line = 1;
+    std::size_t m_rows = 0; // the rows holding a material, so far
+    bool m_started = false; // past the byte-order mark
+    bool m_headerRead = false;
+    bool m_done = false;
+};
+
 // The header row's names, in column order.
 inline constexpr const char *CsvColumnNames[9] = {
     "Référence", "Couleur", "Transparent", "A en haut",    "Part A %",

@@ -1,4 +1,5 @@
-// Any bytes as a CSV catalogue: the reader must not crash, and whatever it
+// Any bytes as a CSV catalogue: the reader must not crash, read in pieces (as
+// a file is) it must give what it gives for the whole text, and whatever it
 // accepts must come back unchanged through an export and a second import, in
 // both forms.
 
@@ -11,8 +12,25 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const CsvImport first =
-        importCatalogueCsv(std::string_view(reinterpret_cast<const char *>(data), size));
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const CsvImport first = importCatalogueCsv(text);
+    // The same bytes in pieces of a size the first byte chooses.
+    const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 17;
+    CsvImporter importer;
+    for (std::size_t at = 0; at < size && importer.feed(text.substr(at, piece)); at += piece) {
+    }
+    const CsvImport pieces = importer.finish();
+    if (pieces.form != first.form || pieces.errors.size() != first.errors.size() ||
+        pieces.records.size() != first.records.size())
+        std::abort();
+    for (std::size_t i = 0; i < first.errors.size(); ++i) {
+        if (pieces.errors[i].line != first.errors[i].line ||
+            pieces.errors[i].message != first.errors[i].message)
+            std::abort();
+    }
+    if (!first.records.empty() && std::memcmp(pieces.records.data(), first.records.data(),
+                                              first.records.size() * sizeof(TMatiere)) != 0)
+        std::abort();
     if (!first.errors.empty()) {
         if (!first.records.empty())
             std::abort();

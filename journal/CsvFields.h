@@ -2,8 +2,8 @@
 
 // Writing CSV as ovarel-catalogue writes it: its fields (csvSeparator and
 // appendCsvField in CatalogueCsv.h) and its formula guard for texts. Numbers
-// are written in the shortest form that reads back to the same double, with a
-// decimal comma in the French form.
+// are written for spreadsheets: a fixed count of decimals, never an exponent,
+// with a decimal comma in the French form.
 
 #include "CatalogueCsv.h"
 
@@ -15,4 +15,11 @@ const char *csvLineEnd(CsvForm form);
 // A text field: the formula guard of the catalogue's CSV (escapeFormula) first.
 std::string csvText(std::string_view utf8);
 
-std::string csvNumber(double value, CsvForm form);
+// `value` with `decimals` decimals (0 to 6), rounded once by the program's
+// rule (realToStrPlain: ties away from zero); a negative zero is written 0.
+// Not a finite number (which no entry holds): "nan", "inf" or "-inf".
+std::string csvNumber(double value, int decimals, CsvForm form);
+
+// A weight: two decimals, or three where the weight has a third (a scale to
+// the milligram): 9.60, 12.345.
+std::string csvGrams(double grams, CsvForm form);

@@ -105,11 +105,19 @@ public:
         field(csvText(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
     }
     void word(const QString &value) { field(value.toStdString()); }
-    void number(double value) { field(csvNumber(value, m_form)); }
-    void number(const std::optional<double> &value)
+    void number(double value, int decimals) { field(csvNumber(value, decimals, m_form)); }
+    void number(const std::optional<double> &value, int decimals)
     {
         if (value)
-            number(*value);
+            number(*value, decimals);
+        else
+            field({});
+    }
+    void grams(double value) { field(csvGrams(value, m_form)); }
+    void grams(const std::optional<double> &value)
+    {
+        if (value)
+            grams(*value);
         else
             field({});
     }
@@ -199,25 +207,25 @@ void appendRow(std::string &out, const JournalRow &row, CsvForm form)
     w.text(e.hostName);
     w.text(e.operatorName);
     w.text(e.material);
-    w.number(e.density);
+    w.number(e.density, 2); // as the catalogue shows it
     w.integer(e.partA);
     w.integer(e.partB);
     w.word(topPartWord(e.topPart));
-    w.number(e.volumeMm3);
+    w.number(e.volumeMm3, 2);
     w.word(volumeSourceWord(e.volumeSource));
     w.text(e.modelFileName);
     w.text(e.modelSha256);
     w.integer(e.pieces);
-    w.number(e.lossesPercent);
-    w.number(e.upperResidueGrams);
-    w.number(e.targetAGrams);
-    w.number(e.targetBGrams);
-    w.number(e.realAGrams);
+    w.number(e.lossesPercent, 2);
+    w.grams(e.upperResidueGrams);
+    w.grams(e.targetAGrams);
+    w.grams(e.targetBGrams);
+    w.grams(e.realAGrams);
     w.word(gramsSourceWord(e.realASource));
-    w.number(e.realBGrams);
+    w.grams(e.realBGrams);
     w.word(gramsSourceWord(e.realBSource));
-    w.number(e.ratioErrorPercent);
-    w.number(e.tolerancePercent);
+    w.number(e.ratioErrorPercent, 3);
+    w.number(e.tolerancePercent, 2);
     w.field(e.inTolerance ? (*e.inTolerance ? "1" : "0") : "");
     w.text(e.lotA);
     w.date(e.lotAOpened);
@@ -229,10 +237,10 @@ void appendRow(std::string &out, const JournalRow &row, CsvForm form)
     w.uuid(e.corrects);
     w.uuid(row.correctedBy);
     const std::optional<SiliconeMouldBox> &box = e.siliconeMould;
-    w.number(box ? std::optional<double>(box->lengthMm) : std::nullopt);
-    w.number(box ? std::optional<double>(box->widthMm) : std::nullopt);
-    w.number(box ? std::optional<double>(box->heightMm) : std::nullopt);
-    w.number(box ? std::optional<double>(box->wallMm) : std::nullopt);
+    w.number(box ? std::optional<double>(box->lengthMm) : std::nullopt, 2);
+    w.number(box ? std::optional<double>(box->widthMm) : std::nullopt, 2);
+    w.number(box ? std::optional<double>(box->heightMm) : std::nullopt, 2);
+    w.number(box ? std::optional<double>(box->wallMm) : std::nullopt, 2);
     w.text(row.serverRefusal); // the last of Columns
     w.end();
 }
@@ -285,9 +293,11 @@ qint64 writeJournalCsv(JournalStore &store, const JournalFilter &filter, CsvForm
             appendRow(chunk, row, form);
         return chunk;
     };
+    // The journal is read before the header is written: a file that is not
+    // a journal gives no output at all.
+    JournalPage page = store.page(filter, {}, pageSize);
     write(journalCsvHeader(form));
     qint64 written = 0;
-    JournalPage page = store.page(filter, {}, pageSize);
     for (;;) {
         if (cancelled && *cancelled)
             return -1;

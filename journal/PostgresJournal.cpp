@@ -59,16 +59,23 @@ QString PostgresJournal::location() const
     return m_server.shown();
 }
 
+// The connection is closed and its driver gone before the prepared queries
+// are: a query that outlives its driver frees nothing on the server, where a
+// DEALLOCATE on a connection that is lost, or in a transaction that failed,
+// could only fail (and Qt would say so on the terminal). The session's end
+// frees them all.
 void PostgresJournal::close()
 {
-    m_prepared.clear();
-    if (m_connection.isEmpty())
+    if (m_connection.isEmpty()) {
+        m_prepared.clear();
         return;
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    m_prepared.clear();
     m_connection.clear();
     m_version = 0;
     m_oldestWriter = 0;
@@ -134,16 +141,25 @@ void PostgresJournal::open()
         fail(QSqlError(error.driverText(), error.databaseText(), QSqlError::ConnectionError,
                        error.nativeErrorCode()));
     }
+    // No handle is kept past here: a failure closes the connection whole.
+    db = QSqlDatabase();
+    // The server's notices (a table already there, skipped) are not errors:
+    // libpq would print them on the user's terminal.
+    exec(QStringLiteral("SET client_min_messages = warning"));
     readSchema();
 }
 
 QSqlQuery PostgresJournal::exec(const QString &sql)
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        fail(q.lastError());
-    return q;
+    QSqlError error;
+    {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.setForwardOnly(true);
+        if (q.exec(sql))
+            return q;
+        error = q.lastError();
+    }
+    fail(error);
 }
 
 QSqlQuery &PostgresJournal::prepared(const QString &sql)

@@ -13,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <atomic>
 
@@ -63,9 +64,10 @@ QString SqliteJournal::location() const
 
 void SqliteJournal::close(bool optimize)
 {
-    m_prepared.clear();
-    if (m_connection.isEmpty())
+    if (m_connection.isEmpty()) {
+        m_prepared.clear();
         return;
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         // The statistics that let SQLite choose its indexes well: taken again,
@@ -87,9 +89,12 @@ void SqliteJournal::close(bool optimize)
                 q.exec(QStringLiteral("ANALYZE"));
             }
         }
+        // Closing finalizes every statement; the prepared queries go once
+        // the connection has, so that none holds it.
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    m_prepared.clear();
     m_connection.clear();
     m_appended = false;
     m_version = 0;
@@ -120,6 +125,13 @@ void SqliteJournal::fail(const QSqlError &error, bool writing) const
                                           "lisible (%2).")
                                .arg(path, detail));
     case SqliteReadOnly:
+        if (!writing)
+            throw JournalError(JournalError::Kind::Unreadable,
+                               QStringLiteral("Le journal des coulées « %1 » ne peut pas être lu "
+                                              "d'ici : ni lui ni son dossier ne peuvent être "
+                                              "écrits par ce poste, et un autre peut encore "
+                                              "l'écrire (%2).")
+                                   .arg(path, detail));
         throw JournalError(JournalError::Kind::WriteFailed,
                            QStringLiteral("Le journal des coulées « %1 » est en lecture seule : "
                                           "rien n'a pu y être écrit.")
@@ -164,6 +176,60 @@ QSqlQuery &SqliteJournal::prepared(const QString &sql, bool writing)
     return *it->second;
 }
 
+namespace {
+
+// How a reader opens the file, chosen from what is beside it. None of them
+// can change what the file holds.
+enum class ReadingMode
+{
+    // File and folder writable: read-write, so that SQLite, closing the last
+    // connection, removes the -wal and -shm files its reading made, but with
+    // query_only on before the first statement and never a pragma that
+    // writes. Opening without SQLITE_OPEN_CREATE (mode=rw).
+    Guarded,
+    // SQLite's read-only open, where the reader may not write: it reads the
+    // -wal and -shm files a writer has open, or a crash left, as they are.
+    ReadOnly,
+    // No one can write the file and no -wal is beside it: read as it is
+    // (immutable=1), without the -shm that SQLite could not make here.
+    Immutable,
+};
+
+bool nonEmptyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.size() > 0;
+}
+
+ReadingMode readingMode(const QString &path)
+{
+    const QFileInfo file(path);
+    const bool writable = file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    // A rollback journal left by a program killed mid-write: a read-write
+    // connection would roll it back into the file.
+    if (QFileInfo::exists(path + QLatin1String("-journal")))
+        return ReadingMode::ReadOnly;
+    if (writable)
+        return ReadingMode::Guarded;
+    // Not a byte may change under an immutable reading: only a file that no
+    // one but root may write, with no entry waiting in a -wal, is read so.
+    const QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!(file.permissions() & anyWrite) && !nonEmptyFile(path + QLatin1String("-wal")))
+        return ReadingMode::Immutable;
+    return ReadingMode::ReadOnly;
+}
+
+// The file as an SQLite URI (its characters percent-encoded) with `query`.
+QString sqliteUri(const QString &path, const QString &query)
+{
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
 void SqliteJournal::open(bool forWriting)
 {
     refuseNetworkFileSystem(m_path);
@@ -173,23 +239,36 @@ void SqliteJournal::open(bool forWriting)
                            QStringLiteral("Le dossier du journal des coulées « %1 » n'a pas pu "
                                           "être créé.")
                                .arg(shown(file.absolutePath())));
-    // A reader opens a file it may not write read-only, and still reads it.
-    const bool readOnly =
-        !forWriting && !(file.isWritable() && QFileInfo(file.absolutePath()).isWritable());
 
     m_connection = QStringLiteral("ovarel-journal-%1").arg(++g_connections);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid()) {
+        db = QSqlDatabase();
         close();
         throw JournalError(JournalError::Kind::Unreadable,
                            QStringLiteral("Le pilote SQLite de Qt est absent (paquet "
                                           "libqt6sql6-sqlite) : le journal des coulées ne peut "
                                           "pas être ouvert."));
     }
-    db.setDatabaseName(m_path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_options.busyTimeoutMs);
-    if (readOnly)
-        options += QLatin1String(";QSQLITE_OPEN_READONLY");
+    if (forWriting) {
+        db.setDatabaseName(m_path);
+    } else {
+        options += QLatin1String(";QSQLITE_OPEN_URI");
+        switch (readingMode(m_path)) {
+        case ReadingMode::Guarded:
+            db.setDatabaseName(sqliteUri(m_path, QStringLiteral("mode=rw")));
+            break;
+        case ReadingMode::ReadOnly:
+            db.setDatabaseName(sqliteUri(m_path, QStringLiteral("mode=ro")));
+            options += QLatin1String(";QSQLITE_OPEN_READONLY");
+            break;
+        case ReadingMode::Immutable:
+            db.setDatabaseName(sqliteUri(m_path, QStringLiteral("mode=ro&immutable=1")));
+            options += QLatin1String(";QSQLITE_OPEN_READONLY");
+            break;
+        }
+    }
     db.setConnectOptions(options);
     if (!db.open()) {
         const QSqlError error = db.lastError();
@@ -197,27 +276,52 @@ void SqliteJournal::open(bool forWriting)
         close();
         fail(error, forWriting);
     }
-    m_readOnly = readOnly;
+    db = QSqlDatabase();
+    m_readOnly = !forWriting;
     try {
-        // Each commit reaches the disk before append returns.
-        exec(QStringLiteral("PRAGMA synchronous=FULL"), forWriting);
+        if (forWriting) {
+            // Each commit reaches the disk before append returns.
+            exec(QStringLiteral("PRAGMA synchronous=FULL"), true);
+        } else {
+            // Before any other statement: nothing this connection runs may
+            // change the file.
+            exec(QStringLiteral("PRAGMA query_only=ON"), false);
+        }
         // Another program's database is refused before anything is written to it.
         readSchema();
-        if (!readOnly) {
-            QSqlQuery mode = exec(QStringLiteral("PRAGMA journal_mode=WAL"), forWriting);
-            if (!mode.next() ||
-                mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-                throw JournalError(JournalError::Kind::WriteFailed,
-                                   QStringLiteral("Le journal des coulées « %1 » ne peut pas "
-                                                  "passer en mode WAL.")
-                                       .arg(shown(m_path)));
+        if (!forWriting) {
+            // A reader takes the file as it is: it makes no journal of it,
+            // and migrates no older one.
+            if (m_version == 0)
+                refuseAsJournal();
+            return;
         }
-        if (m_version < JournalSchemaVersion && !readOnly)
+        QSqlQuery mode = exec(QStringLiteral("PRAGMA journal_mode=WAL"), true);
+        if (!mode.next() ||
+            mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            throw JournalError(JournalError::Kind::WriteFailed,
+                               QStringLiteral("Le journal des coulées « %1 » ne peut pas "
+                                              "passer en mode WAL.")
+                                   .arg(shown(m_path)));
+        mode.finish();
+        if (m_version < JournalSchemaVersion)
             migrate();
     } catch (...) {
         close();
         throw;
     }
+}
+
+void SqliteJournal::refuseAsJournal() const
+{
+    if (QFileInfo(m_path).size() == 0)
+        throw JournalError(JournalError::Kind::Unreadable,
+                           QStringLiteral("Le fichier « %1 » est vide : ce n'est pas un journal "
+                                          "des coulées.")
+                               .arg(shown(m_path)));
+    throw JournalError(JournalError::Kind::Unreadable,
+                       QStringLiteral("Le fichier « %1 » n'est pas un journal des coulées.")
+                           .arg(shown(m_path)));
 }
 
 bool SqliteJournal::openForReading()
@@ -253,16 +357,16 @@ void SqliteJournal::readSchema()
         const QString name = tables.value(0).toString();
         if (name == QLatin1String("journal_schema"))
             hasVersions = true;
-        else if (name != QLatin1String("entries") && !name.startsWith(QLatin1String("sqlite_")))
+        else if (!name.startsWith(QLatin1String("sqlite_")))
             hasOthers = true;
     }
+    tables.finish();
     if (!hasVersions) {
-        // A new file is made a journal; any other database is left alone.
+        // A new file is made a journal; any other database (one with a table
+        // of "entries" too) is left alone. The first migration makes both
+        // tables in one transaction, so a journal never has one alone.
         if (hasOthers)
-            throw JournalError(JournalError::Kind::Unreadable,
-                               QStringLiteral("Le fichier « %1 » n'est pas un journal des "
-                                              "coulées.")
-                                   .arg(shown(m_path)));
+            refuseAsJournal();
         m_version = 0;
         m_oldestWriter = 0;
         return;

@@ -4,8 +4,16 @@
 // synchronous=FULL, so that an entry whose append returned survives a power
 // cut. Several programs may use the file at once (the window, the command,
 // a second window): each append is one IMMEDIATE transaction, and a writer
-// waits up to busyTimeoutMs for another. Reading never creates the file; the
-// first append creates it, its folder, and the schema.
+// waits up to busyTimeoutMs for another. The first append creates the file,
+// its folder, and the schema, and migrates an older one.
+//
+// Reading never writes: a reader's connection cannot change the file (see
+// open()), creates nothing, migrates nothing, never switches the file to WAL,
+// and, when no writer has the file open, leaves no file beside it. It reads a
+// journal of an older schema as it is, and a journal it may not write. A file
+// that is not a journal (an empty one, another program's database) is refused
+// with its bytes unchanged; a path where there is no file reads as an empty
+// journal, and stays absent.
 //
 // A path on a network file system is refused (NetworkFileSystem.h).
 
@@ -97,6 +105,8 @@ private:
     // `optimize`: a writer ending well updates SQLite's statistics.
     void close(bool optimize = false);
     void readSchema();
+    // Throws: the file is not a journal (an empty file, another program's database).
+    [[noreturn]] void refuseAsJournal() const;
     void migrate();
     QSqlQuery exec(const QString &sql, bool writing);
     QSqlQuery &prepared(const QString &sql, bool writing);

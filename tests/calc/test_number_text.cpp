@@ -208,6 +208,33 @@ INSTANTIATE_TEST_SUITE_P(
                     FixedCase{"ScientificWhateverTheDecimals", 1e40, 3, " 1.0E+0040"}),
     rowName<FixedCase>);
 
+class RealToStrPlainTest : public testing::TestWithParam<FixedCase>
+{
+};
+
+// The same figures, in the fixed form at every magnitude and unsigned at zero.
+TEST_P(RealToStrPlainTest, FixedAtEveryMagnitudeAndUnsignedZero)
+{
+    const FixedCase &c = GetParam();
+    EXPECT_EQ(realToStrPlain(c.Value, c.Decimals), c.Text) << std::hexfloat << c.Value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decimals, RealToStrPlainTest,
+    testing::Values(FixedCase{"AsFixed", 0.125, 2, "0.13"},
+                    FixedCase{"NegativeAsFixed", -1.5, 2, "-1.50"},
+                    FixedCase{"NegativeZero", -0.0, 2, "0.00"},
+                    FixedCase{"NegativeRoundsToZero", -0.0001, 3, "0.000"},
+                    FixedCase{"NegativeRoundsToZeroAtNone", -0.4, 0, "0"},
+                    FixedCase{"NegativeRoundsAwayAtNone", -0.5, 0, "-1"},
+                    FixedCase{"JustBelow2Pow120", std::nextafter(std::ldexp(1.0, 120), 0.0), 0,
+                              "1329227995784915730000000000000000000"},
+                    FixedCase{"Beyond2Pow120", 1e40, 2,
+                              "10000000000000000300000000000000000000000.00"},
+                    FixedCase{"LargestDouble", DBL_MAX, 0,
+                              "179769313486231571" + std::string(291, '0')}),
+    rowName<FixedCase>);
+
 struct TrimmedCase
 {
     const char *Name;

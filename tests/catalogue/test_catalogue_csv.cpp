@@ -512,6 +512,101 @@ TEST(CatalogueCsvImport, LineNumbersCountBreaksInsideQuotes)
     EXPECT_TRUE(result.records.empty());
 }
 
+// --- Reading a file piece by piece ------------------------------------------------
+
+// Texts whose rows, quotes and line ends fall anywhere across the pieces.
+struct PiecesCase
+{
+    const char *name;
+    std::function<std::string()> text;
+};
+
+void PrintTo(const PiecesCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CsvImporterPieces : public ::testing::TestWithParam<PiecesCase>
+{
+};
+
+// Whatever the size of the pieces, the result is the whole text's.
+TEST_P(CsvImporterPieces, SameResultAsTheWholeText)
+{
+    const std::string text = GetParam().text();
+    const CsvImport whole = importCatalogueCsv(text);
+    for (const std::size_t size : {1, 2, 3, 5, 7, 64, 4096}) {
+        CsvImporter importer;
+        for (std::size_t at = 0; at < text.size(); at += size) {
+            if (!importer.feed(std::string_view(text).substr(at, size)))
+                break;
+        }
+        const CsvImport pieces = importer.finish();
+        EXPECT_EQ(pieces.form, whole.form) << size;
+        ASSERT_EQ(pieces.errors.size(), whole.errors.size()) << size;
+        for (std::size_t i = 0; i < whole.errors.size(); ++i)
+            EXPECT_EQ(formatLineMessage(pieces.errors[i]), formatLineMessage(whole.errors[i]))
+                << size;
+        ASSERT_EQ(pieces.records.size(), whole.records.size()) << size;
+        for (std::size_t i = 0; i < whole.records.size(); ++i)
+            EXPECT_TRUE(sameMatiere(pieces.records[i], whole.records[i])) << size << " " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CsvImporterPieces,
+    ::testing::Values(
+        PiecesCase{"Plain", [] { return manyRows(3); }},
+        PiecesCase{"FrenchWithBomAndCrlf",
+                   [] { return frenchWith("PE;#000000;1;0;60;40;0,95;Souple.;Joints."); }},
+        PiecesCase{"QuotedBreaksAndQuotes",
+                   [] {
+                       return plainHeader() + "\"P\"\"U\",#E8DCC0,0,1,50,50,1.1,\"Un.\r\nDeux.\","
+                                              "Capots.\r\n" +
+                              goodRow + "PU,#E8DCC0,0,1,50,50,1.1,\"A, B.\",\"\"\"C\"\"\"\r";
+                   }},
+        PiecesCase{"LoneCarriageReturns",
+                   [] { return plainHeader() + "\r" + goodRow.substr(0, goodRow.size() - 1) + "\r"; }},
+        PiecesCase{"StrayQuotes",
+                   [] { return plainWith("P\"U,#E8DCC0,0,1,50,50,1.1,Rigide.,Capots.") + goodRow; }},
+        PiecesCase{"QuoteNotClosed", [] { return plainWith("\"PU,#E8DCC0,0,1,50,50,1.1,R.,C."); }},
+        PiecesCase{"EmptyRowsAndBadRows",
+                   [] {
+                       return plainHeader() + "\n,,,,,,,,\n" + goodRow +
+                              "PU,red,0,1,50,50,1.1,Rigide.,Capots.\n" + goodRow + "\n";
+                   }},
+        PiecesCase{"HeaderOnly", [] { return plainHeader(); }},
+        PiecesCase{"HeaderWithoutLineEnd", [] { return plainHeader().substr(0, 20); }},
+        PiecesCase{"Empty", [] { return std::string(); }},
+        PiecesCase{"BomOnly", [] { return std::string("\xEF\xBB"); }},
+        PiecesCase{"WrongHeader", [] { return goodRow + goodRow; }},
+        PiecesCase{"Full255", [] { return manyRows(255); }},
+        PiecesCase{"OneTooMany", [] { return manyRows(256) + "x\"y\n"; }},
+        PiecesCase{"ErrorsThenTooMany",
+                   [] { return plainWith("PU,red,0,1,50,50,1.1,R.,C.") + manyRows(300).substr(
+                                                                           plainHeader().size()); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The 256th material ends the reading: what follows it is never looked at,
+// however much there is, and the errors before it are kept.
+TEST(CatalogueCsvImport, StopsAtThe256thMaterial)
+{
+    CsvImporter importer;
+    EXPECT_TRUE(importer.feed(plainWith("PU,red,0,1,50,50,1.1,Rigide.,Capots.")));
+    for (int i = 0; i < 253; ++i)
+        EXPECT_TRUE(importer.feed(goodRow)) << i;
+    // The 256th row holding a material, whole once the next byte is there.
+    EXPECT_TRUE(importer.feed(goodRow));
+    EXPECT_FALSE(importer.feed("P"));
+    EXPECT_FALSE(importer.feed(std::string(1 << 20, '"')));
+    const CsvImport result = importer.finish();
+    ASSERT_EQ(result.errors.size(), 2u);
+    EXPECT_EQ(formatLineMessage(result.errors[0]), "ligne 3 : Couleur « red » : #RRGGBB est attendu");
+    EXPECT_EQ(formatLineMessage(result.errors[1]),
+              "ligne 257 : plus de 255 matières : le catalogue n'en contient pas davantage");
+    EXPECT_TRUE(result.records.empty());
+}
+
 TEST(CatalogueCsvImport, AFullCatalogueOf255IsAccepted)
 {
     const CsvImport result = importCatalogueCsv(manyRows(255));

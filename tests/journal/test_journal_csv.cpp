@@ -1,9 +1,12 @@
+#include "CsvFields.h"
 #include "JournalCsv.h"
 #include "JournalError.h"
 #include "JournalFixtures.h"
 #include "SqliteJournal.h"
 
 #include <QBuffer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -69,12 +72,12 @@ TEST_F(JournalCsvTest, PlainFormHasOneRowPerEntryNewestFirst)
         EXPECT_EQ(row.size(), header().size());
     EXPECT_EQ(rows[1][column("UUID")], second.id.toString(QUuid::WithoutBraces).toStdString());
     EXPECT_EQ(rows[1][column("N° de séquence")], "2");
-    EXPECT_EQ(rows[1][column("Densité")], "0.30000000000000004");
-    EXPECT_EQ(rows[1][column("Réel A g")], "1234.5");
+    EXPECT_EQ(rows[1][column("Densité")], "0.30");
+    EXPECT_EQ(rows[1][column("Réel A g")], "1234.50");
     EXPECT_EQ(rows[1][column("Réel A par")], "balance");
     EXPECT_EQ(rows[1][column("Réel B par")], "saisie");
     EXPECT_EQ(rows[1][column("Source du volume")], "modele");
-    EXPECT_EQ(rows[1][column("Écart de rapport %")], "-0.35");
+    EXPECT_EQ(rows[1][column("Écart de rapport %")], "-0.350");
     EXPECT_EQ(rows[1][column("Dans la tolérance")], "1");
     EXPECT_EQ(rows[1][column("Ouverture lot A")], "2026-11-02");
     EXPECT_EQ(rows[2][column("UUID")], first.id.toString(QUuid::WithoutBraces).toStdString());
@@ -100,12 +103,110 @@ TEST_F(JournalCsvTest, FrenchForm)
         EXPECT_EQ(body[at - 1], '\r');
     const auto rows = readCsv(body, ';');
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1][column("Pertes %")], "12,5");
-    EXPECT_EQ(rows[1][column("Densité")], "1,1");
-    EXPECT_EQ(rows[1][column("Écart de rapport %")], "-0,35");
+    EXPECT_EQ(rows[1][column("Pertes %")], "12,50");
+    EXPECT_EQ(rows[1][column("Densité")], "1,10");
+    EXPECT_EQ(rows[1][column("Écart de rapport %")], "-0,350");
     EXPECT_EQ(rows[1][column("Réel B g")], "");
     EXPECT_EQ(rows[1][column("Réel B par")], "");
     EXPECT_EQ(rows[1][column("Dans la tolérance")], "0");
+}
+
+// The numbers as a spreadsheet reads them: fixed decimals, never an
+// exponent, rounded once by the program's rule (a tie goes away from zero
+// once the double is rounded at its 17th decimal, so 0.015 is a tie and 1.005,
+// whose double lies further below it, is not), no "-" before a zero.
+struct NumberCase
+{
+    const char *name;
+    double value;
+    int decimals; // -1: a weight
+    const char *plain;
+};
+
+void PrintTo(const NumberCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CsvNumberTest : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(CsvNumberTest, FixedDecimalsInBothForms)
+{
+    const NumberCase &c = GetParam();
+    const auto written = [&c](CsvForm form) {
+        return c.decimals < 0 ? csvGrams(c.value, form) : csvNumber(c.value, c.decimals, form);
+    };
+    EXPECT_EQ(written(CsvForm::Plain), c.plain);
+    std::string french = c.plain;
+    std::replace(french.begin(), french.end(), '.', ',');
+    EXPECT_EQ(written(CsvForm::French), french);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, CsvNumberTest,
+    ::testing::Values(
+        NumberCase{"VolumeNoExponent", 5e5, 2, "500000.00"},
+        NumberCase{"VolumeAboveAMillion", 1e7, 2, "10000000.00"},
+        NumberCase{"VolumeExactTieAboveAMillion", 123456789.125, 2, "123456789.13"},
+        NumberCase{"VolumeHuge", 1e30, 2, "1000000000000000020000000000000.00"},
+        NumberCase{"VolumeBeyond2Pow120", 1e40, 2,
+                   "10000000000000000300000000000000000000000.00"},
+        NumberCase{"TieMadeByTheFirstRounding", 0.015, 2, "0.02"},
+        NumberCase{"BelowTheTieStaysBelow", 1.005, 2, "1.00"},
+        NumberCase{"BelowTheTieStaysBelowToo", 2.675, 2, "2.67"},
+        NumberCase{"ExactTieAwayFromZero", 0.125, 2, "0.13"},
+        NumberCase{"NegativeExactTieAwayFromZero", -0.125, 2, "-0.13"},
+        NumberCase{"ToleranceTie", 1.125, 2, "1.13"},
+        NumberCase{"DensityAsTheCatalogueShowsIt", 1.1, 2, "1.10"},
+        NumberCase{"DensityOfASum", 0.1 + 0.2, 2, "0.30"},
+        NumberCase{"LossesWhole", 12.5, 2, "12.50"},
+        NumberCase{"RatioErrorLong", 0.018279307823543256, 3, "0.018"},
+        NumberCase{"RatioErrorNegative", -0.35, 3, "-0.350"},
+        NumberCase{"RatioErrorRoundsToZero", -0.0004, 3, "0.000"},
+        NumberCase{"NegativeZero", -0.0, 2, "0.00"},
+        NumberCase{"NegativeRoundsToZero", -0.001, 2, "0.00"},
+        NumberCase{"GramsOfASum", 9.600000000000001, -1, "9.60"},
+        NumberCase{"GramsTwoDecimals", 100.5, -1, "100.50"},
+        NumberCase{"GramsToTheMilligram", 12.345, -1, "12.345"},
+        NumberCase{"GramsOneMilligram", 0.001, -1, "0.001"},
+        NumberCase{"GramsBelowAMilligram", 12.3456, -1, "12.346"},
+        NumberCase{"GramsHalfAMilligram", 0.0005, -1, "0.001"},
+        NumberCase{"GramsTieAtTheThird", 2.675, -1, "2.675"},
+        NumberCase{"GramsAboveAMillion", 1234567.891, -1, "1234567.891"},
+        NumberCase{"GramsExactTieAboveAMillion", 10000000.0625, -1, "10000000.063"},
+        NumberCase{"GramsNegativeZero", -0.0, -1, "0.00"},
+        NumberCase{"GramsNegativeRoundsToZero", -0.0001, -1, "0.00"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The catalogue's CSV keeps its own shortest exact form, so that its round
+// trip rewrites the same bytes.
+TEST(CsvNumbers, CatalogueDensityKeepsItsExactForm)
+{
+    EXPECT_EQ(densityText(0.1 + 0.2, CsvForm::Plain), "0.30000000000000004");
+    EXPECT_EQ(densityText(1.1, CsvForm::French), "1,1");
+}
+
+// The issue's own entry, exported: no exponent, no long tail.
+TEST_F(JournalCsvTest, ExportedNumbersAreFixed)
+{
+    JournalEntry e = sampleEntry(1);
+    e.volumeMm3 = 5e5;
+    e.targetAGrams = 9.600000000000001;
+    e.realAGrams = 12.345;
+    e.ratioErrorPercent = 0.018279307823543256;
+    e.upperResidueGrams = -0.0;
+    journal.append(e);
+    const auto rows = readCsv(exportOf(journal, {}, CsvForm::French).text.substr(3), ';');
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][column("Volume mm³")], "500000,00");
+    EXPECT_EQ(rows[1][column("Prévu A g")], "9,60");
+    EXPECT_EQ(rows[1][column("Réel A g")], "12,345");
+    EXPECT_EQ(rows[1][column("Écart de rapport %")], "0,018");
+    EXPECT_EQ(rows[1][column("Résidu bol supérieur g")], "0,00");
+    EXPECT_EQ(rows[1][column("Part A %")], "60");
+    EXPECT_EQ(rows[1][column("Tolérance %")], "1,00");
 }
 
 struct TimeCase

@@ -1,5 +1,6 @@
 #include "JournalCommand.h"
 
+#include "ChildProcess.h"
 #include "JournalCsv.h"
 #include "JournalFixtures.h"
 #include "NetworkFileSystem.h"
@@ -10,15 +11,22 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <sstream>
 
+#include <filesystem>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +50,13 @@ CommandRun runCommand(std::vector<std::string> args)
 int lineCount(const std::string &text)
 {
     return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::vector<std::string> with(const JournalFolder &folder, std::vector<std::string> args)
+{
+    args.push_back("--journal");
+    args.push_back(folder.journal().toStdString());
+    return args;
 }
 
 class JournalCommandTest : public ::testing::Test
@@ -270,6 +285,197 @@ INSTANTIATE_TEST_SUITE_P(
                                   JournalCommandUnreadable},
                       ProgramCase{"WrongCall", "lister", JournalCommandWrongCall}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// --- Reading never writes --------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+// The names and bytes of every file in a folder.
+std::map<std::string, std::string> folderState(const fs::path &folder)
+{
+    std::map<std::string, std::string> state;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        state[entry.path().filename().string()] = readBytes(entry.path());
+    return state;
+}
+
+// A file that is not a journal: the command says so in one line, status 1,
+// and the folder is as it was.
+struct NotAJournal
+{
+    const char *name;
+    std::string bytes; // empty: an empty file
+    const char *sql;   // else another program's database made by this statement
+    const char *says;
+};
+
+void PrintTo(const NotAJournal &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JournalCommandNotAJournal : public ::testing::TestWithParam<NotAJournal>
+{
+};
+
+TEST_P(JournalCommandNotAJournal, IsRefusedInOneLineAndLeftAsItWas)
+{
+    JournalFolder folder;
+    if (GetParam().sql == nullptr) {
+        writeBytes(folder.journal().toStdString(), GetParam().bytes);
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        db.setDatabaseName(folder.journal());
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QString::fromUtf8(GetParam().sql));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+    const auto before = folderState(folder.path());
+    for (const char *command : {"list", "export"}) {
+        const CommandRun run = runCommand(with(folder, {command}));
+        EXPECT_EQ(run.status, JournalCommandUnreadable) << command;
+        EXPECT_EQ(run.out, "") << command;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_TRUE(run.err.starts_with("ovarel-journal : Le fichier « ")) << run.err;
+        EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+        EXPECT_TRUE(folderState(folder.path()) == before) << command << ": the folder changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JournalCommandNotAJournal,
+    ::testing::Values(
+        NotAJournal{"Empty", "", nullptr, "est vide : ce n'est pas un journal des coulées."},
+        NotAJournal{"TableNamedEntries", "",
+                    "CREATE TABLE entries (id INTEGER PRIMARY KEY, amount REAL)",
+                    "n'est pas un journal des coulées."},
+        NotAJournal{"Text", std::string(4096, 'x'), nullptr, "n'est pas un journal des coulées"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// list and export of a journal written and closed: not a byte nor a file more.
+TEST_F(JournalCommandTest, ListAndExportLeaveTheFolderAsItWas)
+{
+    const auto before = folderState(folder.path());
+    ASSERT_EQ(before.size(), 1u);
+    for (const char *command : {"list", "export"}) {
+        const CommandRun run = runCommand(with({command}));
+        EXPECT_EQ(run.status, JournalCommandSucceeded) << run.err;
+        EXPECT_TRUE(folderState(folder.path()) == before) << command << ": the folder changed";
+    }
+}
+
+// A journal the reader may not write, in a folder it may not write: the
+// program run as an unprivileged user. Cleanly closed and written by no one,
+// it is read as it is; one that its owner may still write cannot be read
+// safely without the files SQLite would make beside it, and is refused so.
+struct ReadOnlyCase
+{
+    const char *name;
+    mode_t fileMode;
+    int status;
+    const char *says; // in the output, or in the error
+};
+
+void PrintTo(const ReadOnlyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JournalProgramReadOnly : public ::testing::TestWithParam<ReadOnlyCase>
+{
+};
+
+TEST_P(JournalProgramReadOnly, ReadsWhatNoOneCanWrite)
+{
+    if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+    JournalFolder folder;
+    const fs::path shelf = folder.path() / "lecture";
+    fs::create_directory(shelf);
+    const QString path = QString::fromStdString((shelf / "journal.sqlite").string());
+    {
+        SqliteJournal journal(path);
+        journal.append(sampleEntry(1));
+        journal.append(sampleEntry(2));
+    }
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(path.toStdString().c_str(), GetParam().fileMode), 0);
+    ASSERT_EQ(::chmod(shelf.c_str(), 0555), 0);
+    const auto before = folderState(shelf);
+    for (const char *command : {"list", "export"}) {
+        const ProgramRun run =
+            runProgram("/usr/bin/setpriv",
+                       {"--reuid=65534", "--regid=65534", "--clear-groups",
+                        OVAREL_JOURNAL_COMMAND, command, "--journal", path.toStdString()},
+                       folder.path());
+        EXPECT_EQ(run.status, GetParam().status) << command << ": " << run.err;
+        EXPECT_NE((run.status == 0 ? run.out : run.err).find(GetParam().says), std::string::npos)
+            << command << ": " << run.out << run.err;
+        if (run.status != 0) {
+            EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        }
+        EXPECT_TRUE(folderState(shelf) == before) << command << ": the folder changed";
+    }
+    ::chmod(shelf.c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, JournalProgramReadOnly,
+    ::testing::Values(ReadOnlyCase{"NoOneMayWrite", 0444, JournalCommandSucceeded, "LA-2"},
+                      ReadOnlyCase{"ItsOwnerMayWrite", 0644, JournalCommandUnreadable,
+                                   "ne peut pas être lu d'ici"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every error of the program is one French line: nothing from Qt or libpq
+// before it, on the workstation's journal as on the shop's server.
+TEST(JournalProgramErrors, AreOneFrenchLine)
+{
+    JournalFolder folder;
+    writeBytes(folder.journal().toStdString(), {});
+    std::vector<std::vector<std::string>> calls = {
+        {"list", "--journal", folder.journal().toStdString()},
+        {"export", "--journal", folder.file(QStringLiteral("absent.sqlite")).toStdString()}};
+    std::unique_ptr<ServerDatabase> database;
+    if (!testServerHost().isEmpty()) {
+        database = std::make_unique<ServerDatabase>(testServerHost());
+        const ServerSettings poste = database->workstation();
+        const std::vector<std::string> server = {"--hote", poste.host.toStdString(), "--base",
+                                                 poste.database.toStdString(), "--role",
+                                                 poste.user.toStdString()};
+        // Refused the schema's tables, then after the owner's migration, its
+        // notices (tables already there) kept off the terminal, then refused
+        // the reading.
+        calls.push_back({"migrer"});
+        calls.back().insert(calls.back().end(), server.begin(), server.end());
+        calls.push_back({"list", "--hote", poste.host.toStdString(), "--base", "ovarel_aucune",
+                         "--role", poste.user.toStdString()});
+    }
+    for (const auto &args : calls) {
+        const ProgramRun run = runProgram(OVAREL_JOURNAL_COMMAND, args, folder.path());
+        EXPECT_EQ(run.status, JournalCommandUnreadable) << args.front() << ": " << run.err;
+        EXPECT_EQ(run.out, "") << args.front();
+        EXPECT_EQ(lineCount(run.err), 1) << args.front() << ": " << run.err;
+        EXPECT_TRUE(run.err.starts_with("ovarel-journal : ")) << run.err;
+    }
+    if (database) {
+        const ServerSettings owner = database->owner();
+        const std::vector<std::string> migrate = {"migrer",
+                                                  "--hote",
+                                                  owner.host.toStdString(),
+                                                  "--base",
+                                                  owner.database.toStdString(),
+                                                  "--role",
+                                                  owner.user.toStdString()};
+        for (const char *expected : {"étapes appliquées", "est à jour"}) {
+            const ProgramRun run = runProgram(OVAREL_JOURNAL_COMMAND, migrate, folder.path());
+            EXPECT_EQ(run.status, JournalCommandSucceeded) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+        }
+    }
+}
 
 // migrer on a real server: the owner makes the schema once, the
 // workstation's role may not, and list reads the server's entries.

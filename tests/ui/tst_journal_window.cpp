@@ -843,7 +843,7 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
                                  "UUID;Date UTC;"));
         QCOMPARE(bytes.count("\r\n"), 3);
-        QVERIFY(bytes.contains(";1,1;")); // the density, with a decimal comma
+        QVERIFY(bytes.contains(";1,10;")); // the density, with a decimal comma
     }
 
     // An export that cannot be written is said in the error box.

@@ -359,9 +359,11 @@ int runExport(std::span<const std::string> args, std::ostream &out, std::ostream
     return csv.warnings.empty() ? CommandSucceeded : CommandBadInput;
 }
 
-// The CSV file whole. Throws FileError; a file too large for a catalogue is
-// bad input, told by the empty result.
-std::optional<std::string> readCsvFile(const std::string &path)
+// The CSV file read as a catalogue, piece by piece. Throws FileError; a file
+// too large for a catalogue is bad input, told by the empty result. Reading
+// stops as soon as the import is refused whatever follows (a 256th material):
+// a large file is neither read whole nor held.
+std::optional<CsvImport> importCsvFile(const std::string &path)
 {
     // Waiting for the writer of a FIFO: `import <(...)` reads a pipe.
     OpenOptions options;
@@ -373,21 +375,25 @@ std::optional<std::string> readCsvFile(const std::string &path)
     if (fileInfo(file).kind == FileKind::Folder)
         throw FileError(FileErrorCode::IsAFolder);
 
-    // Reading stops as soon as the file is too large: it is never held whole.
-    struct TooLarge
+    struct Stop
     {
+        bool tooLarge;
     };
-    std::string content;
+    CsvImporter importer;
+    std::size_t size = 0;
     try {
-        readToEnd(file, [&content](const char *data, std::size_t size) {
-            content.append(data, size);
-            if (content.size() > MaxCsvBytes)
-                throw TooLarge{};
+        readToEnd(file, [&](const char *data, std::size_t length) {
+            size += length;
+            if (size > MaxCsvBytes)
+                throw Stop{true};
+            if (!importer.feed(std::string_view(data, length)))
+                throw Stop{false};
         });
-    } catch (const TooLarge &) {
-        return std::nullopt;
+    } catch (const Stop &stop) {
+        if (stop.tooLarge)
+            return std::nullopt;
     }
-    return content;
+    return importer.finish();
 }
 
 int runImport(std::span<const std::string> args, std::ostream &out, std::ostream &err)
@@ -413,20 +419,20 @@ int runImport(std::span<const std::string> args, std::ostream &out, std::ostream
         }
     }
 
-    std::optional<std::string> text;
+    std::optional<CsvImport> imported;
     try {
-        text = readCsvFile(csvPath);
+        imported = importCsvFile(csvPath);
     } catch (const FileError &e) {
         err << Program << " : lecture de " << shown(csvPath) << " : " << frenchFileError(e) << "\n";
         return CommandFileFailed;
     }
-    if (!text) {
+    if (!imported) {
         err << Program << " : " << shown(csvPath) << " dépasse " << MaxCsvBytes / (1024 * 1024)
             << " Mo : ce n'est pas un catalogue ; rien n'a été écrit\n";
         return CommandBadInput;
     }
 
-    const CsvImport csv = importCatalogueCsv(*text);
+    const CsvImport &csv = *imported;
     if (!csv.errors.empty()) {
         for (const CsvLineMessage &e : csv.errors)
             err << printableText(csvPath) << " : " << formatLineMessage(e) << "\n";

@@ -232,17 +232,30 @@ std::vector<std::string> listRow(const QStringList &cells)
     return row;
 }
 
-// Columns of numbers are aligned on the right.
-void printTable(std::ostream &out, const std::vector<std::vector<std::string>> &rows)
+// The table is written as it is read, a page at a time, whatever the
+// journal's size: a first reading measures the columns and counts the
+// entries, a second writes them. The second writes the entries the first
+// counted, from its first to its last: an entry recorded meanwhile (newer,
+// so read first) is left out, and the count said is the count written.
+class ListTable
 {
-    std::vector<std::size_t> widths(rows.front().size(), 0);
-    for (const auto &row : rows)
-        for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], displayWidth(row[i]));
-    for (const auto &row : rows) {
+public:
+    ListTable() : m_widths(listingHeaders().size(), 0) { measure(listRow(listingHeaders())); }
+
+    void measure(const std::vector<std::string> &row)
+    {
+        for (std::size_t i = 0; i < row.size() && i < m_widths.size(); ++i)
+            m_widths[i] = std::max(m_widths[i], displayWidth(row[i]));
+    }
+
+    // Columns of numbers are aligned on the right.
+    void print(std::ostream &out, const std::vector<std::string> &row) const
+    {
         std::string line;
         for (std::size_t i = 0; i < row.size(); ++i) {
-            const std::string pad(widths[i] - displayWidth(row[i]), ' ');
+            const std::size_t width = i < m_widths.size() ? m_widths[i] : 0;
+            const std::size_t shown = displayWidth(row[i]);
+            const std::string pad(width > shown ? width - shown : 0, ' ');
             if (i != 0)
                 line += "  ";
             line += isNumberColumn(ListingColumn(i)) ? pad + row[i]
@@ -252,23 +265,56 @@ void printTable(std::ostream &out, const std::vector<std::vector<std::string>> &
             line.pop_back();
         out << line << '\n';
     }
+
+private:
+    std::vector<std::size_t> m_widths;
+};
+
+// Calls `each` with every entry of `filter`, newest first, a page at a time.
+template <typename Each>
+void forEachRow(JournalStore &journal, const JournalFilter &filter, Each each)
+{
+    JournalPageKey key;
+    for (;;) {
+        const JournalPage page = journal.page(filter, key, 2000);
+        for (const JournalRow &row : page.rows) {
+            if (!each(row))
+                return;
+        }
+        if (page.atEnd || page.rows.isEmpty())
+            return;
+        key = page.next;
+    }
 }
 
 int list(JournalStore &journal, const JournalFilter &filter, std::ostream &out)
 {
     const auto grams = [](double value) { return QString::fromStdString(realToStr(value)); };
-    std::vector<std::vector<std::string>> rows = {listRow(listingHeaders())};
-    JournalPageKey key;
-    for (;;) {
-        const JournalPage page = journal.page(filter, key, 2000);
-        for (const JournalRow &row : page.rows)
-            rows.push_back(listRow(listingCells(row, grams)));
-        if (page.atEnd)
-            break;
-        key = page.next;
+    ListTable table;
+    qint64 count = 0;
+    QUuid newest, oldest;
+    forEachRow(journal, filter, [&](const JournalRow &row) {
+        table.measure(listRow(listingCells(row, grams)));
+        if (count++ == 0)
+            newest = row.entry.id;
+        oldest = row.entry.id;
+        return true;
+    });
+
+    table.print(out, listRow(listingHeaders()));
+    qint64 written = 0;
+    if (count > 0) {
+        bool started = false;
+        forEachRow(journal, filter, [&](const JournalRow &row) {
+            started = started || row.entry.id == newest;
+            if (!started)
+                return true;
+            table.print(out, listRow(listingCells(row, grams)));
+            ++written;
+            return row.entry.id != oldest && out.good();
+        });
     }
-    printTable(out, rows);
-    out << rows.size() - 1 << (rows.size() - 1 > 1 ? " entrées" : " entrée") << '\n';
+    out << written << (written > 1 ? " entrées" : " entrée") << '\n';
     return JournalCommandSucceeded;
 }
 
