@@ -9,22 +9,6 @@
 #include <QPrinter>
 #include <QPushButton>
 
-namespace {
-
-// The same job, whatever was done between: the volume, the material with its
-// density, ratio and bowls, and the margins, as the plan was made from them.
-bool sameJob(const CastingJob &a, const CastingJob &b)
-{
-    return a.volumeRetenu == b.volumeRetenu && a.formeRetenue == b.formeRetenue &&
-           a.materialName == b.materialName && a.densityText == b.densityText &&
-           a.percentA == b.percentA && a.percentB == b.percentB && a.aOnTop == b.aOnTop &&
-           a.margins.pieces == b.margins.pieces &&
-           a.margins.lossesPercent == b.margins.lossesPercent &&
-           a.margins.upperResidueGrams == b.margins.upperResidueGrams;
-}
-
-} // namespace
-
 JobSheetOutput::JobSheetOutput(QPushButton *print, QPushButton *exportPdf, QObject *parent)
     : QObject(parent), m_print(print), m_exportPdf(exportPdf)
 {
