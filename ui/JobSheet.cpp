@@ -389,8 +389,10 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
     const qreal sectionTop = y;
     y += row(p, left, y, rowsWidth, QStringLiteral("Nom :"), sheet.material);
     y += row(p, left, y, rowsWidth, QStringLiteral("Densité :"), sheet.density);
+    // Parts by weight, as the maker gives them: "100 : 10" is 100 g of A for
+    // 10 g of B, which a percentage sign would read as 110 %.
     y += row(p, left, y, rowsWidth, QStringLiteral("Rapport de mélange (poids) :"),
-             QStringLiteral("A %1% : B %2%").arg(sheet.percentA).arg(sheet.percentB));
+             QStringLiteral("%1 : %2 (A : B)").arg(sheet.percentA).arg(sheet.percentB));
     y += row(p, left, y, rowsWidth, QStringLiteral("Transparent :"),
              sheet.transparent ? QStringLiteral("oui") : QStringLiteral("non"));
     const QRectF swatch(left + width - swatchWidth, sectionTop, swatchWidth, 180);

@@ -170,7 +170,7 @@ private slots:
         // A label and its value stand on one line of the page.
         const QStringList lines = pdfLines(m_dir.filePath(QStringLiteral("sheet.pdf")));
         QVERIFY(
-            hasLineStartingWith(lines, QStringLiteral("Rapport de mélange (poids) : A %1% : B %2%")
+            hasLineStartingWith(lines, QStringLiteral("Rapport de mélange (poids) : %1 : %2 (A : B)")
                                            .arg(sheet.percentA)
                                            .arg(sheet.percentB)));
         QVERIFY(hasLineStartingWith(
