@@ -107,6 +107,7 @@ std::optional<JournalEntry> CastingRecording::recordEnded()
     // A copy: the record must not change under the dialog.
     const PourRecord record = *m_ended;
     const std::optional<JournalEntry> recorded = askAndRecord(
+        record.plan.job,
         [&record](const CastingFacts &facts) { return weighingEntry(record, facts); },
         QStringLiteral("Pesée réelle — "));
     if (recorded) {
@@ -143,17 +144,20 @@ void CastingRecording::closeQuery(bool &canClose)
 
 std::optional<JournalEntry> CastingRecording::recordPlanned(const CastingPlan &plan)
 {
-    return askAndRecord([&plan](const CastingFacts &facts) { return plannedEntry(plan, facts); });
+    return askAndRecord(plan.job,
+                        [&plan](const CastingFacts &facts) { return plannedEntry(plan, facts); });
 }
 
 std::optional<JournalEntry> CastingRecording::recordWeighing(const PourRecord &record)
 {
-    return askAndRecord(
-        [&record](const CastingFacts &facts) { return weighingEntry(record, facts); });
+    return askAndRecord(record.plan.job, [&record](const CastingFacts &facts) {
+        return weighingEntry(record, facts);
+    });
 }
 
 std::optional<JournalEntry>
-CastingRecording::askAndRecord(const std::function<JournalEntry(const CastingFacts &)> &make,
+CastingRecording::askAndRecord(const CastingJob &job,
+                               const std::function<JournalEntry(const CastingFacts &)> &make,
                                const QString &heading)
 {
     // Built before asking: a plan that cannot be recorded is said at once.
@@ -169,6 +173,7 @@ CastingRecording::askAndRecord(const std::function<JournalEntry(const CastingFac
     const JournalEntry recorded = m_journal->record(make(*facts));
     rememberFacts(planned.material, *facts);
     follow(recorded.id);
+    emit entryRecorded(recorded, job);
     return recorded;
 }
 

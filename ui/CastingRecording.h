@@ -69,12 +69,17 @@ public:
     // the real grams, the ratio error and the tolerance.
     std::optional<JournalEntry> recordWeighing(const PourRecord &record);
 
+signals:
+    // An entry of the plan `job` was handed to the journal.
+    void entryRecorded(const JournalEntry &entry, const CastingJob &job);
+
 private:
     // Asks the facts for the entry that `make` builds (built first without
     // them, to be checked and summed up), then records it with them; the facts
     // given are remembered once it is recorded.
     std::optional<JournalEntry>
-    askAndRecord(const std::function<JournalEntry(const CastingFacts &)> &make,
+    askAndRecord(const CastingJob &job,
+                 const std::function<JournalEntry(const CastingFacts &)> &make,
                  const QString &heading = {});
     // Records the ended weighing, saying that it is the real one; forgotten once recorded.
     std::optional<JournalEntry> recordEnded();

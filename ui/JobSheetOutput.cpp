@@ -24,6 +24,8 @@ void JobSheetOutput::offer(const CastingPlan &plan, const JobSheetMaterial &mate
         m_offered.reset();
     if (m_weighing && !(plan.complete() && sameJob(plan.job, m_weighing->plan.job)))
         m_weighing.reset();
+    if (m_facts && !(plan.complete() && sameJob(plan.job, m_facts->job)))
+        m_facts.reset();
     enableButtons();
 }
 
@@ -31,6 +33,12 @@ void JobSheetOutput::setWeighing(const PourRecord &record)
 {
     if (record.result)
         m_weighing = record;
+}
+
+void JobSheetOutput::setRecordedFacts(const CastingJob &job, const QString &operatorName,
+                                      const QString &lotA, const QString &lotB)
+{
+    m_facts = Facts{job, operatorName, lotA, lotB};
 }
 
 void JobSheetOutput::withdraw()
@@ -45,7 +53,9 @@ JobSheet JobSheetOutput::sheet() const
         return {};
     JobSheet sheet = makeJobSheet(m_offered->plan, m_offered->material);
     if (m_weighing && sameJob(m_weighing->plan.job, m_offered->plan.job))
-        sheet.weighingRows = jobSheetWeighingRows(*m_weighing);
+        addWeighing(sheet, *m_weighing);
+    if (m_facts && sameJob(m_facts->job, m_offered->plan.job))
+        addRecordedFacts(sheet, m_facts->operatorName, m_facts->lotA, m_facts->lotB);
     return sheet;
 }
 

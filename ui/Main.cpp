@@ -864,6 +864,11 @@ void TMainForm::bindEvents()
     // The sheet carries what was really weighed.
     connect(PeseeGuidee, &GuidedWeighingWindow::weighingFinished, FicheCoulee,
             &JobSheetOutput::setWeighing);
+    // The sheet names who weighed and the lots, once an entry of its plan is recorded.
+    connect(Consignation, &CastingRecording::entryRecorded, FicheCoulee,
+            [this](const JournalEntry &entry, const CastingJob &job) {
+                FicheCoulee->setRecordedFacts(job, entry.operatorName, entry.lotA, entry.lotB);
+            });
     // The journal keeps it, once the operator has given the lots; until then
     // it stays with its plan, for « Consigner » and the closing question.
     connect(PeseeGuidee, &GuidedWeighingWindow::weighingFinished, this,

@@ -187,8 +187,10 @@ WeighingDialog::~WeighingDialog()
 {
     // The panel asks this window whether a weight is taken: neither hears the
     // scale any more.
-    m_scale->disconnect(this);
-    m_scale->disconnect(GroupBoxBalance);
+    if (m_scale) {
+        m_scale->disconnect(this);
+        m_scale->disconnect(GroupBoxBalance);
+    }
 }
 
 void WeighingDialog::buildSteps(QWidget *stepsArea)
@@ -440,7 +442,7 @@ void WeighingDialog::showInstruction()
     LabelConsigne->setText(
         !refused.isEmpty()
             ? refused
-            : QString::fromStdString(m_weighing->instruction(m_scale->isConnected())));
+            : QString::fromStdString(m_weighing->instruction(m_scale && m_scale->isConnected())));
 }
 
 // A weight refused leaves the weighing as it was: the message says why, the

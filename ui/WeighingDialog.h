@@ -23,6 +23,7 @@
 #include "PourRecord.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -44,8 +45,8 @@ public:
     // `scale` is the connection the panel « Balance » shows; it outlives the window.
     WeighingDialog(const CastingPlan &plan, const WeighingSettings &settings,
                    ScaleConnection *scale, QWidget *parent = nullptr);
-    // The connection outlives the window and speaks while it goes (its stop()
-    // follows the window's end): it is let go first.
+    // The connection speaks while the window goes (its stop() follows the
+    // window's end): it is let go first.
     ~WeighingDialog() override;
 
     // The two steps in pouring order; the second is null for a material with
@@ -118,7 +119,8 @@ private:
 
     CastingPlan m_plan;
     std::optional<GuidedWeighing> m_weighing;
-    ScaleConnection *m_scale;
+    // Gone first when the main window ends with this window open.
+    QPointer<ScaleConnection> m_scale;
     BowlReadingRule m_rule;
     // The step the instruction was last shown for: a new one clears the scale's messages.
     std::optional<std::size_t> m_shownStep;

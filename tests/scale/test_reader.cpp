@@ -382,6 +382,7 @@ struct MidStreamCase
     std::string bytes;     // from the opening on
     std::string dropped;   // the first frame, as received
     double firstGrams;     // the first weight read after it
+    bool tailReads = true; // read from the start, the tail would give a weight
 };
 
 void PrintTo(const MidStreamCase &row, std::ostream *os)
@@ -408,7 +409,7 @@ TEST_P(MidStream, DropsTheFirstFrameOnly)
     EXPECT_EQ(first.Reason, scalemsg::FirstAfterOpen);
 
     // Without MidStream the same bytes give the tail as a weight: the case is real.
-    if (row.dropped != "\n") {
+    if (row.tailReads) {
         TScaleReader atStart(row.protocol, at(0));
         const std::vector<TScaleReading> all = feedAll(atStart, {{100, row.bytes}});
         EXPECT_EQ(all.size(), r.size() + 1);
@@ -422,10 +423,11 @@ INSTANTIATE_TEST_SUITE_P(
         MidStreamCase{"PlainSignLost", PL, "   123.45 g\r\n-   123.45 g\r\n", "   123.45 g\r\n",
                       -123.45},
         MidStreamCase{"HeaderTail", HD, "00123.45  g\r\nST,+00123.45  g\r\n",
-                      "00123.45  g\r\n", 123.45},
+                      "00123.45  g\r\n", 123.45, false},
         MidStreamCase{"CommandResponseTail", CR, "S S      3.45 g\r\nS S     13.45 g\r\n",
                       "S S      3.45 g\r\n", 13.45},
-        MidStreamCase{"BetweenCrAndLf", PL, "\n+    12.00 g\r\n+    12.00 g\r\n", "\n", 12.0}),
+        MidStreamCase{"BetweenCrAndLf", PL, "\n+    12.00 g\r\n+    12.00 g\r\n", "\n", 12.0,
+                      false}),
     RowName());
 
 TEST(ScaleReader, MidStreamDropsOnlyTheFirstFrame)

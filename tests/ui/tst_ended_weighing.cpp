@@ -4,8 +4,10 @@
 // program asks about it first (Yes records, No drops, Cancel stays). On a real
 // journal in the test's data folder.
 
+#include "CastingJournal.h"
 #include "CastingRecording.h"
 #include "GuidedWeighingWindow.h"
+#include "ImmutableFlag.h"
 #include "JournalPaths.h"
 #include "JournalRecorder.h"
 #include "MainFixture.h"
@@ -13,7 +15,9 @@
 #include "WeighingDialog.h"
 #include "WindowDriving.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +117,8 @@ private slots:
         QCOMPARE(summary.section(u'\n', 0, 0),
                  QStringLiteral("Pesée réelle — Résine PU : A 3.96 g, B 2.50 g pesés, hors "
                                 "tolérance."));
+        QTRY_COMPARE(w->LabelConsignation->text(),
+                     QStringLiteral("Entrée écrite au journal des coulées."));
         const QList<JournalEntry> entries = journal();
         QCOMPARE(entries.size(), 1);
         const JournalEntry &e = entries[0];
@@ -212,6 +218,47 @@ private slots:
         // Kept while the program stays open, unless recorded or dropped.
         QCOMPARE(w->Consignation->endedWeighing().has_value(), !closes);
         Catalogue.CatalogueModifie = false;
+    }
+
+    // Under « Journal… », what became of the entry: nothing before one, then
+    // written; a journal that cannot be written keeps it waiting, and the line
+    // says so with the reason, whole in its tooltip.
+    void stateLineSaysWrittenOrWaiting()
+    {
+        start();
+        QVERIFY(w->LabelConsignation->text().isEmpty());
+        QVERIFY(w->LabelConsignation->isVisible());
+        // In the free area under « Journal… », over no other control.
+        const QRect line = w->LabelConsignation->geometry();
+        QVERIFY(line.top() > w->BitBtnJournal->geometry().bottom());
+        for (QWidget *other : w->TabSheetResultat->findChildren<QWidget *>(
+                 QString(), Qt::FindDirectChildrenOnly))
+            if (other != w->LabelConsignation)
+                QVERIFY2(!other->geometry().intersects(line), qPrintable(other->objectName()));
+
+        // The journal's folder cannot be written: the entry waits.
+        const QString folder = QFileInfo(defaultJournalPath()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        ImmutableFlag locked(QFile::encodeName(folder).toStdString());
+        if (!locked.ok())
+            QSKIP("the file system cannot make a folder immutable");
+        scripted().answerModal(QDialog::Accepted);
+        click(w->BitBtnConsigner);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w->LabelConsignation->text().startsWith(QStringLiteral("Entrée en attente")), 5000);
+        QVERIFY(!w->LabelConsignation->toolTip().isEmpty());
+        QVERIFY(w->LabelConsignation->text().contains(w->LabelConsignation->toolTip()));
+
+        // Writable again: the next entry writes both.
+        locked.release();
+        QSignalSpy written(w->Journal->recorder(), &JournalRecorder::recorded);
+        scripted().answerModal(QDialog::Accepted);
+        click(w->BitBtnConsigner);
+        QTRY_COMPARE(written.size(), 2);
+        QTRY_COMPARE(w->LabelConsignation->text(),
+                     QStringLiteral("Entrée écrite au journal des coulées."));
+        QVERIFY(w->LabelConsignation->toolTip().isEmpty());
+        QCOMPARE(journal().size(), 2);
     }
 
     // When no weighing ended, the closing question is the catalogue's alone, as ever.

@@ -1015,8 +1015,11 @@ private slots:
         QCOMPARE(combo->currentText(), longName);
         QCOMPARE(nameOf(Catalogue.Matieres[Catalogue.IndexMatiere]), longName);
         QCOMPARE(line->cursorPosition(), 0);
-        // The first letters are in the box: the text starts at its left edge.
-        QVERIFY(line->cursorRect().left() < line->fontMetrics().averageCharWidth() * 2);
+        // The first letters are in the box: the caret, before the first one,
+        // stands at the box's left edge.
+        const QRect caret = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY2(caret.left() < line->fontMetrics().averageCharWidth() * 2,
+                 qPrintable(QString::number(caret.left())));
     }
 };
 
