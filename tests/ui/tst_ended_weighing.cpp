@@ -8,9 +8,11 @@
 #include "CastingRecording.h"
 #include "GuidedWeighingWindow.h"
 #include "ImmutableFlag.h"
+#include "JobSheetOutput.h"
 #include "JournalPaths.h"
 #include "JournalRecorder.h"
 #include "MainFixture.h"
+#include "PdfText.h"
 #include "SqliteJournal.h"
 #include "WeighingDialog.h"
 #include "WindowDriving.h"
@@ -211,7 +213,8 @@ private slots:
         QCOMPARE(w->isVisible(), !closes);
         QCOMPARE(scripted().messages.size(), asksCatalogue ? 2 : 1);
         QCOMPARE(scripted().messages[0].text, EndedQuestion);
-        QCOMPARE(scripted().messages[0].buttons, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
+        QCOMPARE(scripted().messages[0].buttons,
+                 MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
         if (asksCatalogue)
             QCOMPARE(scripted().messages[1].text, CatalogueQuestion);
         QCOMPARE(journal().size(), recorded);
@@ -231,8 +234,8 @@ private slots:
         // In the free area under « Journal… », over no other control.
         const QRect line = w->LabelConsignation->geometry();
         QVERIFY(line.top() > w->BitBtnJournal->geometry().bottom());
-        for (QWidget *other : w->TabSheetResultat->findChildren<QWidget *>(
-                 QString(), Qt::FindDirectChildrenOnly))
+        for (QWidget *other :
+             w->TabSheetResultat->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             if (other != w->LabelConsignation)
                 QVERIFY2(!other->geometry().intersects(line), qPrintable(other->objectName()));
 
@@ -259,6 +262,44 @@ private slots:
                      QStringLiteral("Entrée écrite au journal des coulées."));
         QVERIFY(w->LabelConsignation->toolTip().isEmpty());
         QCOMPARE(journal().size(), 2);
+    }
+
+    // The job sheet of the plan, once its weighing is recorded: the grams
+    // weighed in large type with the plan's beside them, the operator on the
+    // initials' line and each lot beside its part. Another plan forgets them.
+    void sheetSaysWhatWasDone()
+    {
+        start();
+        weighAndEnd(QStringLiteral("2.50"), QDialog::Rejected);
+        QSignalSpy written(w->Journal->recorder(), &JournalRecorder::recorded);
+        scripted().answerModal(QDialog::Accepted, [](QDialog &form) {
+            form.findChild<QLineEdit *>(QStringLiteral("EditOperateur"))
+                ->setText(QStringLiteral("C.M."));
+            form.findChild<QLineEdit *>(QStringLiteral("EditLotA"))
+                ->setText(QStringLiteral("LA-7"));
+            form.findChild<QLineEdit *>(QStringLiteral("EditLotB"))
+                ->setText(QStringLiteral("LB-9"));
+        });
+        click(w->BitBtnConsigner);
+        QTRY_COMPARE(written.size(), 1);
+
+        const QString path = m_fixture->path(QStringLiteral("fiche.pdf"));
+        scripted().answerSaveFile(path);
+        click(w->BitBtnExporterPdf);
+        const QStringList lines = pdfLines(path);
+        const QString flat = lines.join(u' ');
+        QVERIFY2(hasLineStartingWith(lines, QStringLiteral("Opérateur (initiales) : C.M.")),
+                 qPrintable(lines.join(u'\n')));
+        for (const QString &piece :
+             {QStringLiteral("N° de lot : A : LA-7, B : LB-9"), QStringLiteral("B : 2.50 g"),
+              QStringLiteral("(B : 2.64 g au plan)"), QStringLiteral("lot LA-7"),
+              QStringLiteral("lot LB-9")})
+            QVERIFY2(flat.contains(piece), qPrintable(piece + QStringLiteral("\n---\n") + flat));
+
+        // Another plan: its sheet has blank lines again.
+        w->EditPieces->setText(QStringLiteral("2"));
+        QVERIFY(w->FicheCoulee->sheet().operatorName.isEmpty());
+        QVERIFY(w->FicheCoulee->sheet().upper.lot.isEmpty());
     }
 
     // When no weighing ended, the closing question is the catalogue's alone, as ever.
