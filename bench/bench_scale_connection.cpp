@@ -113,6 +113,16 @@ void FrameTo(benchmark::State &state, TScaleProtocol protocol, const char *forma
     settings.Port = QString::fromLocal8Bit(name);
     settings.Protocol = protocol;
     scale.start(settings);
+    // The first frame after the port opens is dropped unread (it may be a
+    // frame's tail): one is sent and seen dropped before the measure.
+    char opening[64];
+    const int openingLength = std::snprintf(opening, sizeof opening, format, 100.0);
+    const bool opened =
+        ::write(master, opening, static_cast<std::size_t>(openingLength)) == openingLength;
+    if (!opened)
+        state.SkipWithError("write");
+    while (opened && (!scale.testView() || scale.testView()->lines().empty()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     // The first paints (the panel shown, « — ») are not readings.
     QCoreApplication::processEvents();
     readings = 0;
@@ -121,6 +131,8 @@ void FrameTo(benchmark::State &state, TScaleProtocol protocol, const char *forma
     char sent[64];
     int n = 0;
     for (auto _ : state) {
+        if (!opened)
+            break;
         const int before = readings;
         // Each frame a new weight, so that each one is painted anew.
         const int len = std::snprintf(sent, sizeof sent, format, 100.0 + (n++ % 500) / 100.0);

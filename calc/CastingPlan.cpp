@@ -162,3 +162,13 @@ void makeResultTexts(std::string_view volumeRetenu, std::string_view formeRetenu
     if (plan.failure)
         throw CalcError(plan.failure->message);
 }
+
+bool sameJob(const CastingJob &a, const CastingJob &b)
+{
+    return a.volumeRetenu == b.volumeRetenu && a.formeRetenue == b.formeRetenue &&
+           a.materialName == b.materialName && a.densityText == b.densityText &&
+           a.percentA == b.percentA && a.percentB == b.percentB && a.aOnTop == b.aOnTop &&
+           a.margins.pieces == b.margins.pieces &&
+           a.margins.lossesPercent == b.margins.lossesPercent &&
+           a.margins.upperResidueGrams == b.margins.upperResidueGrams;
+}

@@ -81,6 +81,10 @@ struct CastingJob
     CastingMargins margins;
 };
 
+// The same job, whatever was done between: the volume, the material with its
+// density, ratio and bowls, and the margins, as a plan is made from them.
+bool sameJob(const CastingJob &a, const CastingJob &b);
+
 // The steps of the plan, in the order they are made; each needs the one before.
 enum class PlanStep
 {

@@ -279,8 +279,10 @@ StepState GuidedWeighing::judge(std::size_t step, double &missing) const
     const double deviation = ((weight - residue) / (target - residue) - 1) * 100;
     if (withinTolerance(deviation, tolerance))
         return StepState::InTolerance;
+    // Over the target of an upper bowl that the lower one follows: the plan
+    // follows it, nothing to correct.
     if (deviation > 0)
-        return StepState::Over;
+        return twoSteps() ? StepState::AboveFollowed : StepState::Over;
     missing = target - weight;
     return StepState::Short;
 }
@@ -318,6 +320,7 @@ std::string GuidedWeighing::adviceOf(const WeighingStep &step, std::size_t index
             return "Le manque est sous " + scale + " : vous pouvez continuer.";
         case StepState::ToWeigh:
         case StepState::InTolerance:
+        case StepState::AboveFollowed:
             break;
         }
         return {};
@@ -329,10 +332,10 @@ std::string GuidedWeighing::adviceOf(const WeighingStep &step, std::size_t index
     switch (step.state) {
     case StepState::Short:
         return mixMadeText(mixGrams(), m_record) + " : vous pouvez compléter ou continuer.";
+    case StepState::AboveFollowed:
+        return mixMadeText(mixGrams(), m_record) + " : l'objectif de " +
+               letter(m_record.targets[1]) + " suit.";
     case StepState::Over:
-        if (twoSteps())
-            return mixMadeText(mixGrams(), m_record) + " : l'objectif de " +
-                   letter(m_record.targets[1]) + " suit.";
         return mixMadeText(mixGrams(), m_record) + ".";
     case StepState::ToWeigh:
     case StepState::InTolerance:
@@ -380,6 +383,10 @@ void GuidedWeighing::update()
         case StepState::Over:
             step.stateText = "dépassement";
             break;
+        case StepState::AboveFollowed:
+            step.stateText = std::string("au-dessus de l'objectif : ") +
+                             letter(m_record.targets[1]) + " suit";
+            break;
         }
         m_steps.push_back(std::move(step));
     }
@@ -409,20 +416,27 @@ void GuidedWeighing::update()
                              "le plan.");
 
     const std::optional<std::size_t> current = currentStep();
+    // The action, then how its weight comes in: typed, or validated on the scale.
+    std::string action;
+    bool newWeight = true;
     if (finished())
         m_instruction = "Pesée terminée.";
     else if (m_correction)
-        m_instruction =
-            actionText("Ajouter", m_correction->grams, m_record.targets[0], readability) +
-            ", puis taper le nouveau poids du bol.";
-    else if (current && !m_steps[*current].weight)
-        m_instruction =
-            actionText("Verser", m_steps[*current].target, m_steps[*current].planned, readability) +
-            ", puis taper le poids du bol.";
-    else if (current)
-        m_instruction = actionText("Ajouter", m_steps[*current].missing, m_steps[*current].planned,
-                                   readability) +
-                        ", puis taper le nouveau poids du bol.";
+        action = actionText("Ajouter", m_correction->grams, m_record.targets[0], readability);
+    else if (current && !m_steps[*current].weight) {
+        action =
+            actionText("Verser", m_steps[*current].target, m_steps[*current].planned, readability);
+        newWeight = false;
+    } else if (current)
+        action = actionText("Ajouter", m_steps[*current].missing, m_steps[*current].planned,
+                            readability);
     else
         m_instruction = "Tout est pesé : « Terminer » pour le résumé.";
+    if (action.empty()) {
+        m_scaleInstruction = m_instruction;
+        return;
+    }
+    m_instruction = action + (newWeight ? ", puis taper le nouveau poids du bol."
+                                        : ", puis taper le poids du bol.");
+    m_scaleInstruction = action + ", puis valider le poids stable.";
 }

@@ -26,7 +26,10 @@ enum class StepState
     ToWeigh,     // « à peser »
     Short,       // « manque X g »
     InTolerance, // « dans la tolérance »
-    Over         // « dépassement »
+    Over,        // « dépassement »
+    // The upper bowl over its target while the lower one follows it: no fault,
+    // « au-dessus de l'objectif : A suit ».
+    AboveFollowed
 };
 
 // One step as the window shows it.
@@ -44,7 +47,8 @@ struct WeighingStep
     std::string targetText;     // "13.71 g"
     std::string weightText;     // "13.90 g", "—" before it is weighed
     std::string differenceText; // "+0.19 g": weight - target, empty before
-    std::string stateText;      // "à peser", "manque 0.17 g", "dans la tolérance", "dépassement"
+    std::string stateText;      // "à peser", "manque 0.17 g", "dans la tolérance", "dépassement",
+                                // "au-dessus de l'objectif : A suit"
     std::string advice;         // what the step's weight means, empty when nothing to say
 };
 
@@ -81,8 +85,12 @@ public:
     std::optional<std::size_t> currentStep() const;
 
     // What to do now, in one sentence ("Verser 13.71 g de B dans le bol
-    // supérieur, puis taper le poids du bol.").
-    const std::string &instruction() const { return m_instruction; }
+    // supérieur, puis taper le poids du bol."). With a scale connected, the
+    // weight is validated rather than typed: "…, puis valider le poids stable.".
+    const std::string &instruction(bool withScale = false) const
+    {
+        return withScale ? m_scaleInstruction : m_instruction;
+    }
 
     // The correction waiting for a new weight of the upper bowl, if any.
     const std::optional<Correction> &correction() const { return m_correction; }
@@ -142,4 +150,5 @@ private:
     std::optional<Correction> m_correction;
     std::vector<std::string> m_warnings;
     std::string m_instruction;
+    std::string m_scaleInstruction;
 };

@@ -10,6 +10,11 @@ std::optional<TPlainFrame> parsePlainFrame(std::string_view frame)
 {
     std::string_view text = trimEnd(trimStart(frame));
     TPlainFrame plain;
+    // The scales of this kind say an overload in one of these forms.
+    if (text == "OL" || text == "+OL" || text == "-OL-") {
+        plain.Overload = true;
+        return plain;
+    }
     if (!text.empty() && text.front() == '?') {
         plain.MovingMark = true;
         text.remove_prefix(1);

@@ -17,9 +17,12 @@ struct TPlainFrame
 {
     TWeightField Field;
     bool MovingMark = false; // the frame carried a "?"
+    // Over the scale's range: "OL", "+OL" or "-OL-", spaces around; no weight.
+    bool Overload = false;
 };
 
-// Reads `␣*[?]<weight>[?]␣*` (the weight as readWeightField reads it), or nothing.
+// Reads `␣*[?]<weight>[?]␣*` (the weight as readWeightField reads it), or an
+// overload, or nothing.
 std::optional<TPlainFrame> parsePlainFrame(std::string_view frame);
 
 struct TPlainSettings

@@ -34,6 +34,8 @@ inline constexpr const char *ZeroUnder = "zéro refusé : au-dessous de la plage
 inline constexpr const char *Unreadable = "trame illisible";
 inline constexpr const char *CutOff = "trame coupée";
 inline constexpr const char *EmptyLine = "ligne vide";
+inline constexpr const char *FirstAfterOpen =
+    "première trame après l'ouverture du port, peut-être coupée : ignorée";
 inline constexpr const char *UnknownProtocol = "protocole de balance inconnu";
 inline constexpr const char *HoldOutOfRange =
     "la durée de stabilité doit être comprise entre 0.1 et 10 s";

@@ -4,9 +4,10 @@
 #include "HeaderFrames.h"
 #include "ScaleError.h"
 
-TScaleReader::TScaleReader(TScaleProtocol protocol, TScaleTime openedAt, TPlainSettings plain)
+TScaleReader::TScaleReader(TScaleProtocol protocol, TScaleTime openedAt, TPlainSettings plain,
+                           TOpening opening)
     : m_protocol(protocol), m_traffic(scaleTraffic(protocol)), m_stability(plain),
-      m_lastHeard(openedAt)
+      m_lastHeard(openedAt), m_dropFirst(opening == TOpening::MidStream)
 {
 }
 
@@ -16,6 +17,10 @@ std::vector<TScaleReading> TScaleReader::feed(std::string_view bytes, TScaleTime
     for (const TFrame &frame : m_splitter.feed(bytes)) {
         if (frame.EndsPrevious) {
             m_view.endLast(frame.Terminator);
+        } else if (m_dropFirst) {
+            // Perhaps only the tail of a frame: "3.45 g" of "+   123.45 g".
+            m_dropFirst = false;
+            m_view.add({frame.Text + frame.Terminator, std::nullopt, scalemsg::FirstAfterOpen});
         } else if (frame.CutOff) {
             ignore(frame, scalemsg::CutOff);
         } else if (frame.Text.empty()) {
@@ -56,6 +61,13 @@ std::optional<TScaleReading> TScaleReader::parse(const TFrame &frame, TScaleTime
     const std::optional<TPlainFrame> plain = parsePlainFrame(frame.Text);
     if (!plain)
         return std::nullopt;
+    if (plain->Overload) {
+        m_stability.reset();
+        TScaleReading overload;
+        overload.Kind = TReadingKind::Overload;
+        overload.Message = scalemsg::Overload;
+        return overload;
+    }
     TScaleReading reading = weightReading(plain->Field, false);
     const std::optional<double> step = lastDigitGrams(plain->Field);
     if (!reading.Grams || !step) {

@@ -14,17 +14,30 @@
 #include <string_view>
 #include <vector>
 
+// Where the first bytes fall. A port opened on a scale that sends on its own
+// can start in the middle of a frame, whose tail would read as another weight
+// ("3.45 g" of "+   123.45 g", or "   123.45 g" without the sign of
+// "-   123.45 g"): MidStream drops the first frame, whatever it reads, and
+// shows it in the test view as such.
+enum class TOpening
+{
+    AtFrameStart,
+    MidStream
+};
+
 class TScaleReader
 {
 public:
     // `openedAt`: when the port was opened; silence is counted from there until
     // the first readable frame. `plain` is used by the plain continuous protocol
     // only; an out-of-range setting throws ScaleError.
-    TScaleReader(TScaleProtocol protocol, TScaleTime openedAt, TPlainSettings plain = {});
+    TScaleReader(TScaleProtocol protocol, TScaleTime openedAt, TPlainSettings plain = {},
+                 TOpening opening = TOpening::AtFrameStart);
 
     // The readings of the frames these bytes complete, in order. A frame that
     // does not parse, or is cut off, gives none and is counted in ignoredFrames();
-    // an empty line gives none and is not counted.
+    // an empty line gives none and is not counted, nor does the first frame
+    // that MidStream drops.
     std::vector<TScaleReading> feed(std::string_view bytes, TScaleTime now);
 
     // The line ended (hang-up, cable pulled, port closed): a frame left
@@ -50,4 +63,5 @@ private:
     TTestView m_view;
     TScaleTime m_lastHeard;
     std::size_t m_ignored = 0;
+    bool m_dropFirst;
 };

@@ -20,7 +20,14 @@ namespace {
 constexpr qreal UnitsPerMm = 10;
 constexpr qreal Margin = 150;
 constexpr qreal FreeTextLargest = 11;
-constexpr qreal FreeTextSmallest = 6;
+// Read beside the machine: the description and applications never go below.
+constexpr qreal FreeTextSmallest = 9;
+// The drawing of the two bowls and their grams, and the least it is drawn at
+// when the texts below need its room.
+constexpr qreal BowlsHeight = 680;
+constexpr qreal BowlsSmallestHeight = 200;
+// The labels' column of the rows.
+constexpr qreal LabelWidth = 620;
 
 qreal unitsOfPoints(qreal points)
 {
@@ -126,16 +133,32 @@ QString keptTogether(QString label)
     return label;
 }
 
+// The height row() takes, without drawing.
+qreal rowHeight(QPainter &p, qreal width, const QString &label, const QString &value,
+                bool bold = false)
+{
+    p.setFont(sheetFont(11, true));
+    const qreal labelHeight = heightOf(p, keptTogether(label), LabelWidth);
+    p.setFont(sheetFont(bold ? 13 : 11, bold));
+    const qreal valueHeight = heightOf(p, value, width - LabelWidth);
+    return std::max(labelHeight, valueHeight) + 12;
+}
+
 // A labelled line of the material and volume sections; returns its height.
 qreal row(QPainter &p, qreal x, qreal y, qreal width, const QString &label, const QString &value,
           bool bold = false)
 {
-    constexpr qreal LabelWidth = 620;
     const qreal labelHeight =
         paragraph(p, x, y, LabelWidth, keptTogether(label), sheetFont(11, true));
     const qreal valueHeight =
         paragraph(p, x + LabelWidth, y, width - LabelWidth, value, sheetFont(bold ? 13 : 11, bold));
     return std::max(labelHeight, valueHeight) + 12;
+}
+
+qreal sectionTitleHeight(QPainter &p, qreal width, const QString &title)
+{
+    p.setFont(sheetFont(13, true));
+    return heightOf(p, title, width) + 24;
 }
 
 qreal sectionTitle(QPainter &p, qreal x, qreal y, qreal width, const QString &title)
@@ -287,6 +310,26 @@ QList<JobSheetRow> jobSheetWeighingRows(const PourRecord &record)
     return rows;
 }
 
+void addWeighing(JobSheet &sheet, const PourRecord &record)
+{
+    if (!record.result)
+        return;
+    sheet.weighingRows = jobSheetWeighingRows(record);
+    for (const StepResult &step : record.result->steps) {
+        JobSheetBowl &bowl = step.target.bowl == Bowl::Upper ? sheet.upper : sheet.lower;
+        bowl.planned = QStringLiteral("(%1 : %2 au plan)").arg(bowl.part, bowl.grams);
+        bowl.grams = QString::fromStdString(gramsText(step.grams, record.readabilityGrams));
+    }
+}
+
+void addRecordedFacts(JobSheet &sheet, const QString &operatorName, const QString &lotA,
+                      const QString &lotB)
+{
+    sheet.operatorName = operatorName;
+    for (JobSheetBowl *bowl : {&sheet.upper, &sheet.lower})
+        bowl->lot = bowl->part == QStringLiteral("A") ? lotA : lotB;
+}
+
 QString volumeSourceText(const VolumeSource &source)
 {
     const auto side = [&source](std::size_t i) {
@@ -389,8 +432,10 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
     const qreal sectionTop = y;
     y += row(p, left, y, rowsWidth, QStringLiteral("Nom :"), sheet.material);
     y += row(p, left, y, rowsWidth, QStringLiteral("Densité :"), sheet.density);
+    // Parts by weight, as the maker gives them: "100 : 10" is 100 g of A for
+    // 10 g of B, which a percentage sign would read as 110 %.
     y += row(p, left, y, rowsWidth, QStringLiteral("Rapport de mélange (poids) :"),
-             QStringLiteral("A %1% : B %2%").arg(sheet.percentA).arg(sheet.percentB));
+             QStringLiteral("%1 : %2 (A : B)").arg(sheet.percentA).arg(sheet.percentB));
     y += row(p, left, y, rowsWidth, QStringLiteral("Transparent :"),
              sheet.transparent ? QStringLiteral("oui") : QStringLiteral("non"));
     const QRectF swatch(left + width - swatchWidth, sectionTop, swatchWidth, 180);
@@ -420,9 +465,41 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
         y += row(p, left, y, width, QStringLiteral("Total à peser (A + B) :"), sheet.total, true);
     y += 30;
 
+    // The reminders and the line filled in by hand keep their place at the
+    // bottom; the description and applications take the room between.
+    const qreal footerHeight = 110;
+    const qreal footerTop = pageHeight - Margin - footerHeight;
+    p.setFont(sheetFont(10));
+    const qreal reminderGap = 10;
+    const qreal remindersHeight =
+        heightOf(p, sheet.reminder1, width) + reminderGap + heightOf(p, sheet.reminder2, width);
+    p.setFont(sheetFont(13, true));
+    const qreal remindersTitle = heightOf(p, QStringLiteral("Rappels"), width) + 24;
+    const qreal remindersTop = footerTop - 40 - remindersHeight - remindersTitle;
+
+    // The bowls give up room, down to a floor, for the free texts at their
+    // smallest size and the rows of a weighing.
+    qreal weighingHeight = 0;
+    if (!sheet.weighingRows.isEmpty()) {
+        weighingHeight = sectionTitleHeight(p, width, QStringLiteral("Pesée réelle")) + 30;
+        for (qsizetype i = 0; i < sheet.weighingRows.size(); ++i)
+            weighingHeight += rowHeight(p, width, sheet.weighingRows[i].label,
+                                        sheet.weighingRows[i].value,
+                                        i == sheet.weighingRows.size() - 1);
+    }
+    const qreal bowlsTitle = sectionTitleHeight(p, width, QStringLiteral("Pesée"));
+    const qreal spare = remindersTop - 30 - y - bowlsTitle - weighingHeight -
+                        freeText(p, left, y, width, sheet, FreeTextSmallest, false);
+    const qreal bowlsHeight = std::clamp(spare, BowlsSmallestHeight, BowlsHeight);
+
     // The two bowls, the upper one up on the left and the lower one down on the
     // right, each with its grams on its left in large type.
     y += sectionTitle(p, left, y, width, QStringLiteral("Pesée"));
+    p.save();
+    const qreal bowlsScale = bowlsHeight / BowlsHeight;
+    p.translate(left, y);
+    p.scale(bowlsScale, bowlsScale);
+    p.translate(-left, -y);
     const QPointF upperTop(left + width * 0.66, y + 40);
     const QPointF lowerTop(left + width * 0.86, y + 330);
     cup(p, upperTop, 250, 190, 250);
@@ -430,15 +507,17 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
     struct Bowl
     {
         QString text;
+        QString planned;
+        QString lot;
         QString where;
         qreal top;
         qreal cupLeft;
     };
     const Bowl bowls[] = {
-        {sheet.upper.part + QStringLiteral(" : ") + sheet.upper.grams,
-         QStringLiteral("bol supérieur"), y + 60, upperTop.x() - 125},
-        {sheet.lower.part + QStringLiteral(" : ") + sheet.lower.grams,
-         QStringLiteral("bol inférieur"), y + 360, lowerTop.x() - 145},
+        {sheet.upper.part + QStringLiteral(" : ") + sheet.upper.grams, sheet.upper.planned,
+         sheet.upper.lot, QStringLiteral("bol supérieur"), y + 60, upperTop.x() - 125},
+        {sheet.lower.part + QStringLiteral(" : ") + sheet.lower.grams, sheet.lower.planned,
+         sheet.lower.lot, QStringLiteral("bol inférieur"), y + 360, lowerTop.x() - 145},
     };
     // One size for both, the largest at which each stands left of its cup.
     qreal gramsPoints = 32;
@@ -452,12 +531,19 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
         const qreal textRight =
             left +
             std::min(bowl.cupLeft - left - 80, qreal(p.fontMetrics().horizontalAdvance(bowl.text)));
-        paragraph(p, left, bowl.top + textHeight + 6, bowl.cupLeft - left, bowl.where,
-                  sheetFont(16, true));
+        qreal below = bowl.top + textHeight + 6;
+        // After a weighing the plan's grams, small, under the real ones.
+        if (!bowl.planned.isEmpty())
+            below += paragraph(p, left, below, bowl.cupLeft - left, bowl.planned, sheetFont(11)) + 6;
+        below += paragraph(p, left, below, bowl.cupLeft - left, bowl.where, sheetFont(16, true));
+        if (!bowl.lot.isEmpty())
+            paragraph(p, left, below + 4, bowl.cupLeft - left,
+                      QStringLiteral("lot %1").arg(bowl.lot), sheetFont(11));
         const qreal arrowY = bowl.top + textHeight / 2;
         arrow(p, QPointF(textRight + 25, arrowY), QPointF(bowl.cupLeft + 20, arrowY));
     }
-    y += 680;
+    p.restore();
+    y += bowlsHeight;
 
     // What was really weighed, once a weighing ended; the result last, in bold.
     if (!sheet.weighingRows.isEmpty()) {
@@ -470,18 +556,6 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
         y += 30;
     }
 
-    // The reminders and the line filled in by hand keep their place at the
-    // bottom; the description and applications take the room between.
-    const qreal footerHeight = 110;
-    const qreal footerTop = pageHeight - Margin - footerHeight;
-    p.setFont(sheetFont(10));
-    const qreal reminderGap = 10;
-    const qreal remindersHeight =
-        heightOf(p, sheet.reminder1, width) + reminderGap + heightOf(p, sheet.reminder2, width);
-    p.setFont(sheetFont(13, true));
-    const qreal remindersTitle = heightOf(p, QStringLiteral("Rappels"), width) + 24;
-    const qreal remindersTop = footerTop - 40 - remindersHeight - remindersTitle;
-
     const qreal room = remindersTop - 30 - y;
     qreal points = FreeTextLargest;
     while (points > FreeTextSmallest && freeText(p, left, y, width, sheet, points, false) > room)
@@ -489,10 +563,24 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
     layout.freeTextPoints = points;
     if (freeText(p, left, y, width, sheet, points, false) > room || room < 0)
         layout.complete = false;
+
+    // What does not fit at the smallest size is cut, sentence by sentence from
+    // the end, and the cut marked; no text is drawn under the reminders.
+    JobSheet shown = sheet;
+    bool cut = false;
+    while (freeText(p, left, y, width, shown, points, false) > room &&
+           !(shown.applications.isEmpty() && shown.description.isEmpty())) {
+        (shown.applications.isEmpty() ? shown.description : shown.applications).removeLast();
+        cut = true;
+    }
+    if (cut) {
+        QStringList &last = shown.applications.isEmpty() ? shown.description : shown.applications;
+        if (!last.isEmpty())
+            last.last() += QStringLiteral(" […]");
+    }
     p.save();
-    // Whatever does not fit is cut rather than drawn over the reminders.
     p.setClipRect(QRectF(left, y, width, std::max<qreal>(0, room)));
-    freeText(p, left, y, width, sheet, points, true);
+    freeText(p, left, y, width, shown, points, true);
     p.restore();
 
     qreal r = remindersTop;
@@ -501,12 +589,18 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
          reminderGap;
     paragraph(p, left, r, width, sheet.reminder2, sheetFont(10));
 
-    // Left blank, to be filled in by hand.
+    // Left blank, to be filled in by hand, until an entry of the plan is
+    // recorded: then its operator and lots stand on the lines.
     p.setPen(QPen(QColor(120, 120, 120), 3));
     p.drawLine(QPointF(left, footerTop), QPointF(left + width, footerTop));
     const qreal half = width / 2;
+    QStringList lots;
+    for (const JobSheetBowl *bowl : {&sheet.upper, &sheet.lower})
+        if (!bowl->lot.isEmpty())
+            lots << QStringLiteral("%1 : %2").arg(bowl->part, bowl->lot);
     const QString fields[] = {QStringLiteral("Opérateur (initiales) :"),
                               QStringLiteral("N° de lot :")};
+    const QString filled[] = {sheet.operatorName, lots.join(QStringLiteral(", "))};
     for (int i = 0; i < 2; ++i) {
         const qreal x = left + i * half;
         p.setFont(sheetFont(11, true));
@@ -514,6 +608,13 @@ JobSheetLayout paintJobSheet(QPainter &p, const QSizeF &paperMillimetres, const 
         const qreal labelWidth = p.fontMetrics().horizontalAdvance(fields[i]) + 20;
         p.drawText(QRectF(x, footerTop + 40, labelWidth, 70), fields[i],
                    QTextOption(Qt::AlignLeft | Qt::AlignBottom));
+        if (!filled[i].isEmpty()) {
+            p.setFont(sheetFont(11));
+            p.drawText(QRectF(x + labelWidth, footerTop + 40, half - 40 - labelWidth, 70),
+                       p.fontMetrics().elidedText(filled[i], Qt::ElideRight,
+                                                  int(half - 40 - labelWidth)),
+                       QTextOption(Qt::AlignLeft | Qt::AlignBottom));
+        }
         p.setPen(QPen(Qt::black, 3));
         p.drawLine(QPointF(x + labelWidth, footerTop + 105),
                    QPointF(x + half - 40, footerTop + 105));

@@ -24,7 +24,12 @@ class QPainter;
 struct JobSheetBowl
 {
     QString part;  // "A" or "B"
-    QString grams; // e.g. "3.96 g"
+    QString grams; // e.g. "3.96 g": the plan's, or after a weighing the real grams
+    // After a weighing, the plan's grams, printed small beside the real ones
+    // ("(B : 2.64 g au plan)"); empty before.
+    QString planned;
+    // The lot of the part, once an entry of the plan was recorded with one.
+    QString lot;
 };
 
 // A labelled line of the sheet, e.g. "Pièces :" and "2".
@@ -70,6 +75,11 @@ struct JobSheet
     // grams of each bowl, the ratio error and whether it is within the
     // tolerance; empty = not shown, the sheet then as without a weighing.
     QList<JobSheetRow> weighingRows;
+
+    // Once an entry of this plan is recorded: who weighed, printed in
+    // « Opérateur (initiales) : », and the lots; empty = the lines are left
+    // blank, to be filled in by hand.
+    QString operatorName;
 };
 
 // What the sheet carries besides the plan, as the window shows it: the
@@ -92,6 +102,14 @@ JobSheet makeJobSheet(const CastingPlan &plan, const JobSheetMaterial &material)
 // The rows of a finished weighing, as the sheet carries them; none before
 // « Terminer ».
 QList<JobSheetRow> jobSheetWeighingRows(const PourRecord &record);
+
+// A finished weighing on the sheet of its plan: its rows, and beside each
+// bowl the grams really weighed in large type, the plan's in small type.
+void addWeighing(JobSheet &sheet, const PourRecord &record);
+
+// An entry of the sheet's plan recorded: its operator and lots on the sheet.
+void addRecordedFacts(JobSheet &sheet, const QString &operatorName, const QString &lotA,
+                      const QString &lotB);
 
 // Where the volume came from, as the sheet says it ("Prisme : longueur 10 mm,
 // largeur 20 mm, hauteur 30 mm", "Volume connu"...); empty when the volume page
@@ -124,7 +142,8 @@ struct JobSheetLayout
     // True when everything stood on the page with nothing cut off.
     bool complete = true;
     // The type size (points) that the description and applications got: they
-    // shrink, down to a floor, to keep the sheet on one page.
+    // shrink, down to 9 pt, to keep the sheet on one page; past that the
+    // drawing of the bowls gives up room.
     qreal freeTextPoints = 0;
 };
 

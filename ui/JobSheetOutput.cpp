@@ -9,22 +9,6 @@
 #include <QPrinter>
 #include <QPushButton>
 
-namespace {
-
-// The same job, whatever was done between: the volume, the material with its
-// density, ratio and bowls, and the margins, as the plan was made from them.
-bool sameJob(const CastingJob &a, const CastingJob &b)
-{
-    return a.volumeRetenu == b.volumeRetenu && a.formeRetenue == b.formeRetenue &&
-           a.materialName == b.materialName && a.densityText == b.densityText &&
-           a.percentA == b.percentA && a.percentB == b.percentB && a.aOnTop == b.aOnTop &&
-           a.margins.pieces == b.margins.pieces &&
-           a.margins.lossesPercent == b.margins.lossesPercent &&
-           a.margins.upperResidueGrams == b.margins.upperResidueGrams;
-}
-
-} // namespace
-
 JobSheetOutput::JobSheetOutput(QPushButton *print, QPushButton *exportPdf, QObject *parent)
     : QObject(parent), m_print(print), m_exportPdf(exportPdf)
 {
@@ -40,6 +24,8 @@ void JobSheetOutput::offer(const CastingPlan &plan, const JobSheetMaterial &mate
         m_offered.reset();
     if (m_weighing && !(plan.complete() && sameJob(plan.job, m_weighing->plan.job)))
         m_weighing.reset();
+    if (m_facts && !(plan.complete() && sameJob(plan.job, m_facts->job)))
+        m_facts.reset();
     enableButtons();
 }
 
@@ -47,6 +33,12 @@ void JobSheetOutput::setWeighing(const PourRecord &record)
 {
     if (record.result)
         m_weighing = record;
+}
+
+void JobSheetOutput::setRecordedFacts(const CastingJob &job, const QString &operatorName,
+                                      const QString &lotA, const QString &lotB)
+{
+    m_facts = Facts{job, operatorName, lotA, lotB};
 }
 
 void JobSheetOutput::withdraw()
@@ -61,7 +53,9 @@ JobSheet JobSheetOutput::sheet() const
         return {};
     JobSheet sheet = makeJobSheet(m_offered->plan, m_offered->material);
     if (m_weighing && sameJob(m_weighing->plan.job, m_offered->plan.job))
-        sheet.weighingRows = jobSheetWeighingRows(*m_weighing);
+        addWeighing(sheet, *m_weighing);
+    if (m_facts && sameJob(m_facts->job, m_offered->plan.job))
+        addRecordedFacts(sheet, m_facts->operatorName, m_facts->lotA, m_facts->lotB);
     return sheet;
 }
 

@@ -34,6 +34,10 @@ public:
     // until another plan is offered. A record without a result is ignored.
     void setWeighing(const PourRecord &record);
     bool hasWeighing() const { return m_weighing.has_value(); }
+    // An entry of `job` was recorded: while that job's sheet is offered it
+    // carries the entry's operator and lots.
+    void setRecordedFacts(const CastingJob &job, const QString &operatorName,
+                          const QString &lotA, const QString &lotB);
     // The sheet offered, dated now. Only valid while ready().
     JobSheet sheet() const;
 
@@ -57,4 +61,12 @@ private:
     QPushButton *m_exportPdf;
     std::optional<Offered> m_offered;
     std::optional<PourRecord> m_weighing;
+    struct Facts
+    {
+        CastingJob job;
+        QString operatorName;
+        QString lotA;
+        QString lotB;
+    };
+    std::optional<Facts> m_facts;
 };

@@ -321,6 +321,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     ColorDialog = named(new ::ColorDialog(this), "ColorDialog");
     Journal = new CastingJournal(this);
     Consignation = new CastingRecording(BitBtnConsigner, Journal, this);
+    Consignation->showStateIn(LabelConsignation);
     new ManualHelp(this);
 
     setTabOrders();
@@ -605,6 +606,11 @@ void TMainForm::buildResultPage()
     BitBtnConsigner =
         button(page, "BitBtnConsigner", QStringLiteral("&Consigner…"), QRect(268, 336, 120, 25));
     BitBtnConsigner->setToolTip(QStringLiteral("Consigner la coulée au journal (grammes prévus)"));
+    // Under « Journal… », empty until an entry is recorded: written, or waiting and why.
+    LabelConsignation = plainLabel(page, "LabelConsignation", QString(), QRect(268, 398, 124, 46));
+    LabelConsignation->setWordWrap(true);
+    LabelConsignation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LabelConsignation->setFont(makeFont(QStringLiteral("Arial"), 7, false));
     // The guided weighing, above it; enabled while the page shows a complete result.
     BitBtnPeser = button(page, "BitBtnPeser", QStringLiteral("&Peser…"), QRect(268, 304, 120, 25));
     BitBtnPeser->setToolTip(QStringLiteral("Pesée guidée"));
@@ -820,6 +826,10 @@ void TMainForm::bindEvents()
     auto comboChange = [this] { guarded([this] { ComboBoxMatiereChange(ComboBoxMatiere); }); };
     connect(ComboBoxMatiere->lineEdit(), &QLineEdit::textEdited, this, comboChange);
     connect(ComboBoxMatiere, &QComboBox::activated, this, comboChange);
+    // A name picked from the list shows from its beginning, as one the
+    // program sets does: the box is narrower than many names.
+    connect(ComboBoxMatiere, &QComboBox::activated, this,
+            [this] { ComboBoxMatiere->lineEdit()->setCursorPosition(0); });
 
     auto onClick = [this](QPushButton *push, void (TMainForm::*handler)(QObject *)) {
         connect(push, &QPushButton::clicked, this,
@@ -855,10 +865,16 @@ void TMainForm::bindEvents()
     // The sheet carries what was really weighed.
     connect(PeseeGuidee, &GuidedWeighingWindow::weighingFinished, FicheCoulee,
             &JobSheetOutput::setWeighing);
-    // The journal keeps it, once the operator has given the lots.
+    // The sheet names who weighed and the lots, once an entry of its plan is recorded.
+    connect(Consignation, &CastingRecording::entryRecorded, FicheCoulee,
+            [this](const JournalEntry &entry, const CastingJob &job) {
+                FicheCoulee->setRecordedFacts(job, entry.operatorName, entry.lotA, entry.lotB);
+            });
+    // The journal keeps it, once the operator has given the lots; until then
+    // it stays with its plan, for « Consigner » and the closing question.
     connect(PeseeGuidee, &GuidedWeighingWindow::weighingFinished, this,
             [this](const PourRecord &record) {
-                guarded([&] { Consignation->recordWeighing(record); });
+                guarded([&] { Consignation->weighingEnded(record); });
             });
     // "&Quitter" has no handler: it closes the window as the close box does.
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);

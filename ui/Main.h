@@ -146,6 +146,7 @@ public:
     QPushButton *BitBtnJournal;     // the window « Journal des coulées »
     QPushButton *BitBtnConsigner;   // records the planned grams in the journal
     QPushButton *BitBtnPeser;       // the window « Pesée guidée »
+    QLabel *LabelConsignation;      // the last entry recorded: written, or waiting and why
     QLabel *LabelRecapVol;
     QLabel *LabelRecapForme;
     QLabel *LabelRecapMatiere;

@@ -3,6 +3,7 @@
 
 #include "About.h"
 #include "CastingJournal.h"
+#include "CastingRecording.h"
 #include "Dialogs.h"
 #include "SplashScreen.h"
 
@@ -25,10 +26,14 @@ void TMainForm::BitBtn1Click(QObject *Sender)
 
 // Every close request of the main window comes here. Yes saves as "Enregistrer"
 // does; when that save raises, the error leaves this handler and the close is
-// refused, so the question comes again at the next close request. Journal
-// entries not written yet are tried first: one that would be lost is asked about.
+// refused, so the question comes again at the next close request. An ended
+// weighing not recorded is asked about first; then the journal entries not
+// written yet are tried: one that would be lost is asked about.
 void TMainForm::FormCloseQuery(QObject *Sender, bool &CanClose)
 {
+    Consignation->closeQuery(CanClose);
+    if (!CanClose)
+        return;
     Journal->closeQuery(CanClose);
     if (!CanClose)
         return;

@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "HandlerGuard.h"
 #include "NumberText.h"
+#include "ScaleConnection.h"
 #include "ScalePanel.h"
 #include "VisualBell.h"
 #include "WeighingSettingsFields.h"
@@ -72,6 +73,10 @@ QString stateStyle(StepState state)
         background = "#c62828";
         text = "#ffffff";
         break;
+    case StepState::AboveFollowed:
+        // No fault: the plan follows it.
+        background = "#c9dcef";
+        break;
     }
     return QStringLiteral("QLabel { background: %1; color: %2; padding: 4px 8px; }")
         .arg(QLatin1String(background), QLatin1String(text));
@@ -96,7 +101,7 @@ QString joined(const std::vector<std::string> &lines)
 
 WeighingDialog::WeighingDialog(const CastingPlan &plan, const WeighingSettings &settings,
                                ScaleConnection *scale, QWidget *parent)
-    : QDialog(parent), m_plan(plan)
+    : QDialog(parent), m_plan(plan), m_scale(scale)
 {
     m_weighing.emplace(m_plan, settings);
     setObjectName(QStringLiteral("WeighingDialog"));
@@ -123,6 +128,13 @@ WeighingDialog::WeighingDialog(const CastingPlan &plan, const WeighingSettings &
 
     auto *stepsArea = new QWidget(this);
     buildSteps(stepsArea);
+    // The rule learns of each reading before the panel shows it and offers
+    // « Valider » for it.
+    connect(scale, &ScaleConnection::readingChanged, this, [this](const ScaleLiveReading &r) {
+        guarded([&] { ScaleReadingChange(r); });
+    });
+    connect(scale, &ScaleConnection::tareAcknowledged, this,
+            [this] { guarded([this] { m_rule.tareAcknowledged(); }); });
     GroupBoxBalance = new ScalePanel(scale, this);
     auto *settingsArea = new QWidget(this);
     buildSettings(settingsArea);
@@ -169,6 +181,16 @@ WeighingDialog::WeighingDialog(const CastingPlan &plan, const WeighingSettings &
     showWeighing();
     resize(std::max(640, sizeHint().width()), sizeHint().height());
     EditPoids[0]->setFocus();
+}
+
+WeighingDialog::~WeighingDialog()
+{
+    // The panel asks this window whether a weight is taken: neither hears the
+    // scale any more.
+    if (m_scale) {
+        m_scale->disconnect(this);
+        m_scale->disconnect(GroupBoxBalance);
+    }
 }
 
 void WeighingDialog::buildSteps(QWidget *stepsArea)
@@ -273,6 +295,14 @@ void WeighingDialog::bindEvents()
                 [this, i] { guarded([&] { EditPoidsReturnPressed(i); }); });
     connect(GroupBoxBalance, &ScalePanel::weightValidated, this,
             [this](double grams) { guarded([&] { ButtonValiderClick(grams); }); });
+    GroupBoxBalance->setAcceptance([this](double grams) {
+        const std::optional<std::size_t> step = m_weighing->currentStep();
+        return !step || refusal(*step, grams).isEmpty();
+    });
+    connect(m_scale, &ScaleConnection::readingChanged, this,
+            [this] { guarded([this] { ScaleReadingShown(); }); });
+    connect(m_scale, &ScaleConnection::connectedChanged, this,
+            [this] { guarded([this] { showInstruction(); }); });
     connect(ButtonRecommencer, &QPushButton::clicked, this,
             [this] { guarded([this] { ButtonRecommencerClick(); }); });
     connect(ButtonTerminer, &QPushButton::clicked, this,
@@ -290,14 +320,25 @@ void WeighingDialog::bindEvents()
 
 // Enter takes the text the operator typed; a field left as it was (empty, or
 // showing the weight taken before) takes the scale's stable weight when there
-// is one, and is read as typed otherwise.
+// is one and the bowl on the pan may be this step's, and is read as typed
+// otherwise. A weight still moving is waited for.
 void WeighingDialog::EditPoidsReturnPressed(std::size_t step)
 {
     QLineEdit *line = EditPoids[step];
     const bool typed = line->isModified() && !line->text().trimmed().isEmpty();
     const std::optional<double> scaleWeight = GroupBoxBalance->stableWeight();
     if (!typed && scaleWeight) {
+        const QString refused = refusal(step, *scaleWeight);
+        if (!refused.isEmpty()) {
+            showScaleError(step, refused);
+            return;
+        }
         enterWeight(step, [&] { m_weighing->enterWeight(step, *scaleWeight, WeightSource::Scale); });
+        return;
+    }
+    const ScaleLiveReading &reading = m_scale->reading();
+    if (!typed && reading.Connected && reading.Grams && !reading.Stable) {
+        showScaleError(step, QStringLiteral("Poids en mouvement : attendre « stable »."));
         return;
     }
     enterWeight(step, [&] { m_weighing->enterTypedWeight(step, line->text().toStdString()); });
@@ -309,7 +350,99 @@ void WeighingDialog::ButtonValiderClick(double grams)
     const std::optional<std::size_t> step = m_weighing->currentStep();
     if (!step)
         return;
+    const QString refused = refusal(*step, grams);
+    if (!refused.isEmpty()) {
+        showScaleError(*step, refused);
+        return;
+    }
     enterWeight(*step, [&] { m_weighing->enterWeight(*step, grams, WeightSource::Scale); });
+}
+
+void WeighingDialog::ScaleReadingChange(const ScaleLiveReading &reading)
+{
+    if (!reading.Connected)
+        return;
+    if (reading.Underload)
+        m_rule.underload();
+    else if (reading.Stable && reading.Grams)
+        m_rule.stableReading(*reading.Grams, m_weighing->settings().readabilityGrams);
+}
+
+void WeighingDialog::ScaleReadingShown()
+{
+    if (m_scaleErrorWeight && *m_scaleErrorWeight != GroupBoxBalance->LabelPoidsBalance->text()) {
+        LabelErreur->clear();
+        m_scaleErrorWeight.reset();
+    }
+    showInstruction();
+}
+
+QString WeighingDialog::refusal(std::size_t step, double grams) const
+{
+    const double readability = m_weighing->settings().readabilityGrams;
+    const QString shown = QString::fromStdString(gramsText(grams, readability));
+    switch (m_rule.judge(step, grams, *m_weighing)) {
+    case BowlReadingRule::Verdict::Take:
+        return {};
+    case BowlReadingRule::Verdict::PanNotCleared:
+        if (m_weighing->steps()[step].weight)
+            return QStringLiteral("La balance indique encore le bol pesé avant (%1) : reposer le "
+                                  "bol supérieur, sans tarer.")
+                .arg(shown);
+        return QStringLiteral("La balance indique encore le bol pesé avant (%1) : poser le bol "
+                              "suivant et tarer.")
+            .arg(shown);
+    case BowlReadingRule::Verdict::UpperBowlTared:
+        return QStringLiteral("La balance indique %1, moins que les %2 du bol supérieur : le "
+                              "reposer, sans tarer.")
+            .arg(shown, QString::fromStdString(
+                            gramsText(*m_weighing->steps()[step].weight, readability)));
+    }
+    return {};
+}
+
+QString WeighingDialog::refusedInstruction() const
+{
+    const std::optional<std::size_t> step = m_weighing->currentStep();
+    const std::optional<double> grams = GroupBoxBalance->stableWeight();
+    if (!step || !grams || refusal(*step, *grams).isEmpty())
+        return {};
+    const QString shown =
+        QString::fromStdString(gramsText(*grams, m_weighing->settings().readabilityGrams));
+    if (m_weighing->steps()[*step].weight)
+        return QStringLiteral("Reposer le bol supérieur, sans tarer : la balance indique %1")
+            .arg(shown);
+    return QStringLiteral("Poser le bol suivant et tarer : la balance indique encore %1").arg(shown);
+}
+
+void WeighingDialog::showScaleError(std::size_t step, const QString &text)
+{
+    QLineEdit *line = EditPoids[step];
+    LabelErreur->setText(text);
+    m_scaleErrorWeight = GroupBoxBalance->LabelPoidsBalance->text();
+    line->setFocus();
+    line->selectAll();
+    ringBell(line);
+}
+
+// What to do now: the weighing's instruction, said for a scale while one is
+// connected; while the scale shows a bowl already weighed, what to do with it.
+void WeighingDialog::showInstruction()
+{
+    const std::optional<std::size_t> step = m_weighing->currentStep();
+    if (step != m_shownStep) {
+        m_shownStep = step;
+        GroupBoxBalance->clearAnswer();
+        if (m_scaleErrorWeight) {
+            LabelErreur->clear();
+            m_scaleErrorWeight.reset();
+        }
+    }
+    const QString refused = refusedInstruction();
+    LabelConsigne->setText(
+        !refused.isEmpty()
+            ? refused
+            : QString::fromStdString(m_weighing->instruction(m_scale && m_scale->isConnected())));
 }
 
 // A weight refused leaves the weighing as it was: the message says why, the
@@ -321,19 +454,29 @@ void WeighingDialog::enterWeight(std::size_t step, const std::function<void()> &
         entry();
     } catch (const CalcError &error) {
         LabelErreur->setText(QString::fromStdString(error.what()));
+        m_scaleErrorWeight.reset();
         line->setFocus();
         line->selectAll();
         ringBell(line);
         return;
     }
+    m_rule.weightEntered(step, m_weighing->steps()[step].weight.value_or(0));
     LabelErreur->clear();
+    m_scaleErrorWeight.reset();
     showWeighing();
     focusNext();
 }
 
+// Asks before it wipes weights already taken.
 void WeighingDialog::ButtonRecommencerClick()
 {
+    if (begun() &&
+        dialogs().messageDlg(
+            QStringLiteral("Recommencer la pesée et effacer les poids déjà saisis ?"),
+            MsgKind::Confirmation, MsgButton::Yes | MsgButton::No) != MsgButton::Yes)
+        return;
     m_weighing->restart();
+    m_rule.reset();
     LabelErreur->clear();
     for (QLineEdit *line : EditPoids)
         if (line)
@@ -423,7 +566,6 @@ void WeighingDialog::showWeighing()
         LabelEtat[i]->setStyleSheet(stateStyle(step.state));
         LabelConseil[i]->setText(QString::fromStdString(step.advice));
     }
-    LabelConsigne->setText(QString::fromStdString(w.instruction()));
     LabelAvertissements->setText(joined(w.warnings()));
     LabelCorrection->setText(w.correction() ? QString::fromStdString(w.correction()->text)
                                             : QString());
@@ -433,6 +575,7 @@ void WeighingDialog::showWeighing()
     const std::optional<std::size_t> current = w.currentStep();
     GroupBoxBalance->setTarget(current ? std::optional(w.steps()[*current].target) : std::nullopt,
                                w.settings().readabilityGrams);
+    showInstruction();
     // The tolerance and readability judge every weight: set before the first.
     EditTolerance->setReadOnly(begun());
     EditLisibilite->setReadOnly(begun());

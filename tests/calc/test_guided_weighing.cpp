@@ -93,6 +93,13 @@ TEST_P(GuidedWeighingTest, StepsStatesCorrectionsAndSummary)
     enter(weighing, c.Entries);
     EXPECT_EQ(lines(weighing), c.Steps);
     EXPECT_EQ(weighing.instruction(), c.Instruction);
+    // With a scale connected the same action ends by validating the weight.
+    std::string withScale = c.Instruction;
+    for (const std::string typed : {", puis taper le nouveau poids du bol.",
+                                    ", puis taper le poids du bol."})
+        if (const std::size_t at = withScale.find(typed); at != std::string::npos)
+            withScale.replace(at, typed.size(), ", puis valider le poids stable.");
+    EXPECT_EQ(weighing.instruction(true), withScale);
     EXPECT_EQ(weighing.warnings(), c.Warnings);
     EXPECT_EQ(corrections(weighing.record()), c.Corrections);
     ASSERT_EQ(weighing.canFinish(), !c.Summary.empty());
@@ -259,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
             job(Big, Density, 60, 40, true),
             {},
             {{0, "330"}, {1, "220"}, {0, "340"}},
-            {"1. A — bol supérieur | 330.00 g | 340.00 g | +10.00 g | dépassement | Mélange pour "
+            {"1. A — bol supérieur | 330.00 g | 340.00 g | +10.00 g | "
+             "au-dessus de l'objectif : B suit | Mélange pour "
              "566.67 g sur 550.00 g : l'objectif de B suit.",
              "2. B — bol inférieur | 226.67 g | 220.00 g | -6.67 g | manque 6.67 g | Ajouter 6.67 "
              "g de B dans le bol inférieur."},
@@ -400,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
             job(Big, Density, 60, 40, true),
             {},
             {{0, "400"}},
-            {"1. A — bol supérieur | 330.00 g | 400.00 g | +70.00 g | dépassement | Mélange pour "
+            {"1. A — bol supérieur | 330.00 g | 400.00 g | +70.00 g | "
+             "au-dessus de l'objectif : B suit | Mélange pour "
              "666.67 g sur 550.00 g : l'objectif de B suit.",
              "2. B — bol inférieur | 266.67 g | — |  | à peser | "},
             "Verser 266.67 g de B dans le bol inférieur, puis taper le poids du bol.",

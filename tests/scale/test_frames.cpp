@@ -199,6 +199,7 @@ struct PlainCase
     const char *unit = "";
     int decimals = 0;
     bool movingMark = false;
+    bool overload = false; // no weight, only the scale's range passed
 };
 
 void PrintTo(const PlainCase &row, std::ostream *os)
@@ -217,6 +218,9 @@ TEST_P(PlainFrame, ReadsAsExpected)
     ASSERT_EQ(plain.has_value(), row.parses);
     if (!plain)
         return;
+    EXPECT_EQ(plain->Overload, row.overload);
+    if (row.overload)
+        return;
     EXPECT_DOUBLE_EQ(plain->Field.Value, row.value);
     EXPECT_EQ(plain->Field.Unit, row.unit);
     EXPECT_EQ(plain->Field.Decimals, row.decimals);
@@ -233,7 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PlainCase{"MarkAfterUnit", "+   123.45 g?", true, 123.45, "g", 2, true},
                     PlainCase{"MarkBefore", "?+   123.45 g", true, 123.45, "g", 2, true},
                     PlainCase{"Kilograms", "+  0.123 kg", true, 0.123, "kg", 3},
-                    PlainCase{"RefusedUnitStillParses", "+  12.5 ct", true, 12.5, "ct", 1}));
+                    PlainCase{"RefusedUnitStillParses", "+  12.5 ct", true, 12.5, "ct", 1},
+                    PlainCase{"OverloadDashes", "-OL-", true, 0, "", 0, false, true},
+                    PlainCase{"OverloadBare", "OL", true, 0, "", 0, false, true},
+                    PlainCase{"OverloadPlus", "+OL", true, 0, "", 0, false, true},
+                    PlainCase{"OverloadSpaced", " OL ", true, 0, "", 0, false, true}));
 
 INSTANTIATE_TEST_SUITE_P(
     ScaleNeverAWeight, PlainFrame,
@@ -245,7 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PlainCase{"MarkInside", "12.00 ? g", false},
                     PlainCase{"HeaderFrame", "ST,+00123.45  g", false},
                     PlainCase{"CommandResponseFrame", "S S     100.00 g", false},
-                    PlainCase{"HighBytes", "\xe9\xe9 12.00 g", false}),
+                    PlainCase{"HighBytes", "\xe9\xe9 12.00 g", false},
+                    PlainCase{"OverloadWithWeight", "OL 12.00 g", false},
+                    PlainCase{"OverloadLowerCase", "ol", false},
+                    PlainCase{"OverloadMarked", "?OL", false}),
     RowName());
 
 // ---- Units

@@ -372,6 +372,124 @@ TEST(ScaleReader, TestViewKeepsTheLastTwentyLinesAsReceived)
     EXPECT_EQ(reader.ignoredFrames(), 2u) << "an empty line is not counted";
 }
 
+// A port opened in the middle of a frame: the first frame may be a tail that
+// reads as another weight, or as one without its sign. It is dropped, shown in
+// the test view, and not counted as garbage; the frames after it are read.
+struct MidStreamCase
+{
+    const char *name;
+    TScaleProtocol protocol;
+    std::string bytes;     // from the opening on
+    std::string dropped;   // the first frame, as received
+    double firstGrams;     // the first weight read after it
+    bool tailReads = true; // read from the start, the tail would give a weight
+};
+
+void PrintTo(const MidStreamCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class MidStream : public testing::TestWithParam<MidStreamCase>
+{
+};
+
+TEST_P(MidStream, DropsTheFirstFrameOnly)
+{
+    const MidStreamCase &row = GetParam();
+    TScaleReader reader(row.protocol, at(0), {}, TOpening::MidStream);
+    const std::vector<TScaleReading> r = feedAll(reader, {{100, row.bytes}});
+    ASSERT_FALSE(r.empty());
+    ASSERT_TRUE(r[0].Grams);
+    EXPECT_DOUBLE_EQ(*r[0].Grams, row.firstGrams);
+    EXPECT_EQ(reader.ignoredFrames(), 0u);
+    const TTestLine &first = reader.testView().lines().front();
+    EXPECT_EQ(first.Received, row.dropped);
+    EXPECT_FALSE(first.Reading);
+    EXPECT_EQ(first.Reason, scalemsg::FirstAfterOpen);
+
+    // Without MidStream the same bytes give the tail as a weight: the case is real.
+    if (row.tailReads) {
+        TScaleReader atStart(row.protocol, at(0));
+        const std::vector<TScaleReading> all = feedAll(atStart, {{100, row.bytes}});
+        EXPECT_EQ(all.size(), r.size() + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scale, MidStream,
+    testing::Values(
+        MidStreamCase{"PlainTailOfDigits", PL, "3.45 g\r\n+   123.45 g\r\n", "3.45 g\r\n", 123.45},
+        MidStreamCase{"PlainSignLost", PL, "   123.45 g\r\n-   123.45 g\r\n", "   123.45 g\r\n",
+                      -123.45},
+        MidStreamCase{"HeaderTail", HD, "00123.45  g\r\nST,+00123.45  g\r\n",
+                      "00123.45  g\r\n", 123.45, false},
+        MidStreamCase{"CommandResponseTail", CR, "S S      3.45 g\r\nS S     13.45 g\r\n",
+                      "S S      3.45 g\r\n", 13.45},
+        MidStreamCase{"BetweenCrAndLf", PL, "\n+    12.00 g\r\n+    12.00 g\r\n", "\n", 12.0,
+                      false}),
+    RowName());
+
+TEST(ScaleReader, MidStreamDropsOnlyTheFirstFrame)
+{
+    TScaleReader reader(HD, at(0), {}, TOpening::MidStream);
+    const std::vector<TScaleReading> r =
+        feedAll(reader, {{100, "5.00  g\r"}, {110, "\nST,+00005.00  g\r\n"}, {220, "OL\r\n"}});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_DOUBLE_EQ(*r[0].Grams, 5.0);
+    EXPECT_EQ(r[1].Kind, TReadingKind::Overload);
+    EXPECT_EQ(reader.testView().lines().front().Received, "5.00  g\r\n")
+        << "the LF of a later read joins the dropped frame";
+}
+
+// Overload in each protocol: no weight at once, « surcharge », and the scale
+// still counts as answering.
+struct OverloadCase
+{
+    const char *name;
+    TScaleProtocol protocol;
+    std::string weight;
+    std::string overload;
+};
+
+void PrintTo(const OverloadCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class Overload : public testing::TestWithParam<OverloadCase>
+{
+};
+
+TEST_P(Overload, ClearsTheWeightAndSaysSo)
+{
+    const OverloadCase &row = GetParam();
+    TScaleReader reader(row.protocol, at(0));
+    const std::vector<TScaleReading> r =
+        feedAll(reader, {{100, row.weight + "\r\n"}, {1000, row.overload + "\r\n"},
+                         {1100, row.weight + "\r\n"}});
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_TRUE(r[0].Grams);
+    EXPECT_EQ(r[1].Kind, TReadingKind::Overload);
+    EXPECT_FALSE(r[1].Grams);
+    EXPECT_FALSE(r[1].Stable);
+    EXPECT_EQ(r[1].Message, scalemsg::Overload);
+    EXPECT_EQ(reader.ignoredFrames(), 0u);
+    EXPECT_FALSE(reader.silent(at(2999))) << "an overload is the scale answering";
+    if (row.protocol == PL)
+        EXPECT_FALSE(r[2].Stable) << "the weight after an overload starts a new hold";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scale, Overload,
+    testing::Values(OverloadCase{"CommandResponse", CR, "S S     10.00 g", "S +"},
+                    OverloadCase{"Header", HD, "ST,+00010.00  g", "OL,+99999.99  g"},
+                    OverloadCase{"PlainDashes", PL, "+    10.00 g", "-OL-"},
+                    OverloadCase{"PlainBare", PL, "+    10.00 g", "OL"},
+                    OverloadCase{"PlainPlus", PL, "+    10.00 g", "+OL"},
+                    OverloadCase{"PlainSpaced", PL, "+    10.00 g", " OL "}),
+    RowName());
+
 struct VisibleCase
 {
     const char *name;

@@ -90,7 +90,6 @@ enum class Check
     Noisy,           // the whole pour, frames ignored, no weight out of range
     NeverStable,     // weights near 20 g, none of them stable
     Overload,        // an overload read, no weight over the capacity
-    OverloadIgnored, // the plain protocol has no overload frame: ignored, never a weight
     Kilograms,       // the whole pour read in kg, converted
     Pounds,          // the same in lb
     Refused,         // a unit refused, never a weight
@@ -143,11 +142,6 @@ TEST_P(SimulatedFault, IsReadSafely)
             [](const TScaleReading &r) { return r.Kind == TReadingKind::Overload; }));
         expectWeightsWithin(readings, -0.06, 30.06);
         break;
-    case Check::OverloadIgnored:
-        port.readFor(2000ms);
-        EXPECT_GE(port.reader().ignoredFrames(), 3u);
-        expectWeightsWithin(readings, -0.06, 30.06);
-        break;
     case Check::Kilograms:
     case Check::Pounds:
         expectWholePour(port);
@@ -192,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{
             "OverloadCommandResponse", CR, {"--portee", "30", "--surcharge"}, Check::Overload},
         FaultCase{"OverloadHeader", HD, {"--portee", "30", "--surcharge"}, Check::Overload},
-        FaultCase{"OverloadPlain", PL, {"--portee", "30", "--surcharge"}, Check::OverloadIgnored},
+        // The plain protocol's "-OL-" is an overload too, never an unreadable frame.
+        FaultCase{"OverloadPlain", PL, {"--portee", "30", "--surcharge"}, Check::Overload},
         FaultCase{"KilogramsCommandResponse", CR, {"--unite", "kg"}, Check::Kilograms},
         FaultCase{"KilogramsHeader", HD, {"--unite", "kg"}, Check::Kilograms},
         FaultCase{"PoundsPlain", PL, {"--unite", "lb"}, Check::Pounds},

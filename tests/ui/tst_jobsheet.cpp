@@ -170,7 +170,7 @@ private slots:
         // A label and its value stand on one line of the page.
         const QStringList lines = pdfLines(m_dir.filePath(QStringLiteral("sheet.pdf")));
         QVERIFY(
-            hasLineStartingWith(lines, QStringLiteral("Rapport de mélange (poids) : A %1% : B %2%")
+            hasLineStartingWith(lines, QStringLiteral("Rapport de mélange (poids) : %1 : %2 (A : B)")
                                            .arg(sheet.percentA)
                                            .arg(sheet.percentB)));
         QVERIFY(hasLineStartingWith(
@@ -381,6 +381,99 @@ private slots:
             QVERIFY2(bare.contains(wanted), qPrintable(piece));
         }
         QVERIFY(flat.contains(QStringLiteral("N° de lot")));
+    }
+
+    // The fullest sheet of a weighing: 255-character description and
+    // applications (the most a catalogue field holds), every margin row, every
+    // row of a weighing with the plan's grams beside the real ones, the
+    // operator and the lots. It is complete, with its free texts at 9 pt or
+    // more, on one page of A4 and of Letter.
+    void fullestSheetCompleteAtNinePoints_data()
+    {
+        QTest::addColumn<QByteArray>("paper");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("A4") << QByteArray("A4") << QStringLiteral("polyuréthane");
+        QTest::newRow("Letter") << QByteArray("Letter") << QStringLiteral("polyuréthane");
+        QTest::newRow("Letter, short words") << QByteArray("Letter") << QStringLiteral("pot");
+    }
+    void fullestSheetCompleteAtNinePoints()
+    {
+        QFETCH(QByteArray, paper);
+        QFETCH(QString, word);
+        JobSheet sheet = typicalSheet(false);
+        sheet.material = QStringLiteral("Polyuréthane transparent cristal de coulée sous vide");
+        sheet.description = sentencesOf(255, word);
+        sheet.applications = sentencesOf(255, QStringLiteral("moulage"));
+        sheet.marginRows = {{QStringLiteral("Pièces :"), QStringLiteral("3")},
+                            {QStringLiteral("Pertes :"), QStringLiteral("10.00 %")},
+                            {QStringLiteral("Résidu bol supérieur :"), QStringLiteral("5.00 g")},
+                            {QStringLiteral("Avec marges (3 pièces, 10.00 %) :"),
+                             QStringLiteral("21.78 g")}};
+        sheet.total = QStringLiteral("26.78 g");
+        sheet.upper.planned = QStringLiteral("(B : 13.71 g au plan)");
+        sheet.upper.grams = QStringLiteral("14.07 g");
+        sheet.lower.planned = QStringLiteral("(A : 13.07 g au plan)");
+        sheet.lower.grams = QStringLiteral("13.60 g");
+        sheet.weighingRows = {
+            {QStringLiteral("Pesée terminée :"), QStringLiteral("le 16/12/2026 à 14:05")},
+            {QStringLiteral("B pesé (bol supérieur) :"),
+             QStringLiteral("14.07 g (objectif 14.07 g)")},
+            {QStringLiteral("A pesé (bol inférieur) :"),
+             QStringLiteral("13.60 g (objectif 13.35 g)")},
+            {QStringLiteral("Erreur de rapport A/B :"), QStringLiteral("+0.03 %")},
+            {QStringLiteral("Tolérance ±1 % :"), QStringLiteral("dans la tolérance")}};
+        addRecordedFacts(sheet, QStringLiteral("Camille"), QStringLiteral("LA-7"),
+                         QStringLiteral("LB-9"));
+        const QPageSize size(paper == "A4" ? QPageSize::A4 : QPageSize::Letter);
+
+        const JobSheetLayout layout = layoutOf(sheet, size);
+        QVERIFY(layout.complete);
+        QVERIFY2(layout.freeTextPoints >= 9, qPrintable(QString::number(layout.freeTextPoints)));
+
+        const QString flat = oneLine(written(sheet, size));
+        QString bare = flat;
+        bare.remove(u' ');
+        for (const QString &piece :
+             QStringList{sheet.material, sheet.description.join(QString()),
+                         sheet.applications.join(QString()), sheet.reminder1, sheet.reminder2,
+                         QStringLiteral("Pesée réelle"), QStringLiteral("dans la tolérance"),
+                         QStringLiteral("Total à peser (A + B)"), sheet.total,
+                         sheet.upper.planned, sheet.lower.planned,
+                         QStringLiteral("B : 14.07 g"), QStringLiteral("A : 13.60 g")}) {
+            QString wanted = piece;
+            wanted.remove(u' ');
+            QVERIFY2(bare.contains(wanted), qPrintable(piece + "\n---\n" + flat));
+        }
+    }
+
+    // Once an entry is recorded, the sheet names its operator and each lot
+    // beside its part; the large figures are the grams weighed, the plan's
+    // beside them in small type.
+    void recordedWeighingOnTheSheet()
+    {
+        JobSheet sheet = typicalSheet(true);
+        sheet.upper.planned = QStringLiteral("(A : 3.96 g au plan)");
+        sheet.upper.grams = QStringLiteral("4.02 g");
+        sheet.lower.planned = QStringLiteral("(B : 2.64 g au plan)");
+        sheet.lower.grams = QStringLiteral("2.68 g");
+        addRecordedFacts(sheet, QStringLiteral("C.M."), QStringLiteral("LA-7"),
+                         QStringLiteral("LB-9"));
+        QCOMPARE(sheet.upper.lot, QStringLiteral("LA-7"));
+        QCOMPARE(sheet.lower.lot, QStringLiteral("LB-9"));
+        written(sheet);
+        const QStringList lines = pdfLines(m_dir.filePath(QStringLiteral("sheet.pdf")));
+        const QString flat = oneLine(lines.join(u'\n'));
+        for (const QString &piece :
+             {QStringLiteral("A : 4.02 g"), QStringLiteral("(A : 3.96 g au plan)"),
+              QStringLiteral("B : 2.68 g"), QStringLiteral("(B : 2.64 g au plan)"),
+              QStringLiteral("lot LA-7"), QStringLiteral("lot LB-9")})
+            QVERIFY2(flat.contains(piece), qPrintable(piece + "\n---\n" + flat));
+        QVERIFY2(hasLineStartingWith(lines, QStringLiteral("Opérateur (initiales) : C.M.")),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY2(flat.contains(QStringLiteral("N° de lot : A : LA-7, B : LB-9")), qPrintable(flat));
+        // The large figures are larger than the plan's.
+        QVERIFY(flat.indexOf(QStringLiteral("A : 4.02 g")) <
+                flat.indexOf(QStringLiteral("(A : 3.96 g au plan)")));
     }
 
     // A field edited past what the catalogue holds shrinks and is cut, but the

@@ -191,7 +191,7 @@ private slots:
             QVERIFY2(flat.contains(piece), qPrintable(piece + "\n---\n" + *text));
         const QStringList lines = pdfLines(path);
         QVERIFY(hasLineStartingWith(lines,
-                                    QStringLiteral("Rapport de mélange (poids) : A 60% : B 40%")));
+                                    QStringLiteral("Rapport de mélange (poids) : 60 : 40 (A : B)")));
         QVERIFY(hasLineStartingWith(lines, QStringLiteral("Transparent : oui")));
         // The upper bowl's text is the one beside the upper bowl on screen.
         const qsizetype upper = flat.indexOf(w->LabelResSup->text());

@@ -982,6 +982,45 @@ private slots:
         QApplication::sendEvent(combo, &help);
         QVERIFY(!QToolTip::isVisible());
     }
+
+    // A long name picked from the list, with the mouse or the keyboard, shows
+    // from its beginning in the closed drop-down, as one the program sets.
+    void pickedNameShowsItsBeginning_data()
+    {
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("mouse") << true;
+        QTest::newRow("keyboard") << false;
+    }
+    void pickedNameShowsItsBeginning()
+    {
+        QFETCH(bool, mouse);
+        const QString longName = QStringLiteral("PU transparent cristal de coulée sous vide");
+        start(materialsNamed({QStringLiteral("PU"), longName}));
+        clickTab(w->PageControl, MaterialPage);
+        QComboBox *combo = w->ComboBoxMatiere;
+        QLineEdit *line = combo->lineEdit();
+        QVERIFY(line->fontMetrics().horizontalAdvance(longName) > line->width());
+        if (mouse) {
+            combo->showPopup();
+            QAbstractItemView *list = combo->view();
+            QTRY_VERIFY(list->window()->isVisible());
+            const QRect item = list->visualRect(list->model()->index(1, combo->modelColumn()));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+            QTRY_VERIFY(!list->window()->isVisible());
+        } else {
+            combo->setFocus();
+            QTRY_VERIFY(combo->hasFocus());
+            QTest::keyClick(combo, Qt::Key_Down);
+        }
+        QCOMPARE(combo->currentText(), longName);
+        QCOMPARE(nameOf(Catalogue.Matieres[Catalogue.IndexMatiere]), longName);
+        QCOMPARE(line->cursorPosition(), 0);
+        // The first letters are in the box: the caret, before the first one,
+        // stands at the box's left edge.
+        const QRect caret = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY2(caret.left() < line->fontMetrics().averageCharWidth() * 2,
+                 qPrintable(QString::number(caret.left())));
+    }
 };
 
 QTEST_MAIN(MaterialPageTest)

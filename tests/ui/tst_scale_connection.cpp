@@ -220,6 +220,9 @@ void TestScaleConnection::badFrameNeverAWeight()
     QSignalSpy received(&c, &ScaleConnection::received);
     c.start(settingsFor(pty.path(), TScaleProtocol::ContinuousHeader));
     QVERIFY(c.isOpen());
+    // The first frame after the opening is dropped unread, whatever it is:
+    // the bad frame comes second, to be read and refused.
+    QVERIFY(pty.write("ST,+00001.00  g\r\n"));
     QVERIFY(pty.write(frame));
     QTRY_VERIFY(c.ignoredFrames() >= 1);
     QVERIFY(pty.write("ST,+00012.34  g\r\n"));
@@ -322,7 +325,8 @@ void TestScaleConnection::silentScaleIsLostThenBack()
     ScaleConnection c;
     ReadingLog log(c);
     c.start(settingsFor(pty.path(), TScaleProtocol::ContinuousHeader));
-    QVERIFY(pty.write("ST,+00005.00  g\r\n"));
+    // The first frame after the opening is dropped: the second is read.
+    QVERIFY(pty.write("ST,+00005.00  g\r\nST,+00005.00  g\r\n"));
     QTRY_VERIFY(c.isConnected());
     QElapsedTimer silent;
     silent.start();
@@ -356,7 +360,8 @@ void TestScaleConnection::missingPortRetriedUntilItComes()
     QVERIFY(QFile::link(pty.path(), link));
     QTRY_VERIFY_WITH_TIMEOUT(c.isOpen(), 2500);
     QVERIFY(c.openFailure().isEmpty());
-    QVERIFY(pty.write("ST,+00001.50  g\r\n"));
+    // The first frame after the opening is dropped: the second is read.
+    QVERIFY(pty.write("ST,+00001.50  g\r\nST,+00001.50  g\r\n"));
     QTRY_VERIFY(c.isConnected());
 }
 

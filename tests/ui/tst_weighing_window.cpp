@@ -247,8 +247,8 @@ private slots:
 
         weigh(d, 0, QStringLiteral("13.90"));
         QCOMPARE(d->LabelObjectif[1]->text(), QStringLiteral("13.35 g"));
-        // Over the plan's B, which A follows.
-        QCOMPARE(d->LabelEtat[0]->text(), QStringLiteral("dépassement"));
+        // Over the plan's B, which A follows: no fault, in a neutral colour.
+        QCOMPARE(d->LabelEtat[0]->text(), QStringLiteral("au-dessus de l'objectif : A suit"));
         QVERIFY2(d->LabelConseil[0]->text().endsWith(QStringLiteral("l'objectif de A suit.")),
                  qPrintable(d->LabelConseil[0]->text()));
         weigh(d, 1, QStringLiteral("13.60"));
@@ -291,6 +291,17 @@ private slots:
                  qPrintable(d->LabelConseil[0]->text()));
         QCOMPARE(QApplication::focusWidget(), d->EditPoids[1]);
 
+        // Asked first: No keeps the weight taken, Yes wipes it.
+        const qsizetype asked = scripted().messages.size();
+        scripted().answerMessage(MsgButton::No);
+        click(d->ButtonRecommencer);
+        QCOMPARE(scripted().messages.size(), asked + 1);
+        QCOMPARE(scripted().messages.last().text,
+                 QStringLiteral("Recommencer la pesée et effacer les poids déjà saisis ?"));
+        QCOMPARE(scripted().messages.last().buttons, MsgButton::Yes | MsgButton::No);
+        QCOMPARE(d->weighing().record().weights.size(), std::size_t(1));
+        QCOMPARE(d->EditPoids[0]->text(), QStringLiteral("7.20 g"));
+        scripted().answerMessage(MsgButton::Yes);
         click(d->ButtonRecommencer);
         QVERIFY(d->weighing().record().weights.empty());
         QCOMPARE(d->LabelEtat[0]->text(), QStringLiteral("à peser"));

@@ -129,9 +129,11 @@ click 330 351                        # "Peser…": the guided weighing of the re
 weighing="$(window '^Pes.*guid.*e$')"; sleep 1
 xdotool windowfocus --sync "$weighing"
 # The upper bowl typed on target, then too much of the lower one read from the
-# scale and validated: the correction offered, the upper bowl back on the pan.
+# scale and validated: the correction offered; the lower bowl lifted off (the
+# pan back to 0 g), and the upper bowl back on the pan, untared, with A added.
 xdotool type "755,5"; xdotool key Return; sleep 0.3
 echo "verser 752" >&3; sleep 4
 xdotool key alt+v; sleep 0.5
-echo "tarer" >&3; echo "verser 767" >&3; sleep 4
+echo "verser 0" >&3; sleep 4
+echo "verser 767" >&3; sleep 4
 shot weighing "$weighing"

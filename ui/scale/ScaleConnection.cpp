@@ -153,8 +153,10 @@ void ScaleConnection::open()
     }
     m_reopen.stop();
     m_openFailure.clear();
+    // The scale may be in the middle of a frame: the first one is dropped.
     m_reader = std::make_unique<TScaleReader>(m_settings.Protocol, TScaleClock::now(),
-                                              TPlainSettings{m_settings.Hold, 0});
+                                              TPlainSettings{m_settings.Hold, 0},
+                                              TOpening::MidStream);
     m_silence.start(static_cast<int>(m_traffic.Silence.count()));
     if (!m_traffic.Poll.empty()) {
         send(m_traffic.Poll);
@@ -227,6 +229,9 @@ void ScaleConnection::take(const TScaleReading &r)
     const QString text = fromUtf8(r.Message);
     switch (r.Kind) {
     case TReadingKind::Acknowledged:
+        emit commandAnswered(text);
+        emit tareAcknowledged();
+        return;
     case TReadingKind::CommandRefused:
     case TReadingKind::CommandError:
         // An answer to a command says nothing of the load: the weight shown stays.
@@ -241,7 +246,7 @@ void ScaleConnection::take(const TScaleReading &r)
     case TReadingKind::UnitRefused:
         break;
     }
-    setReading({true, std::nullopt, false, text});
+    setReading({true, std::nullopt, false, text, r.Kind == TReadingKind::Underload});
 }
 
 void ScaleConnection::setReading(const ScaleLiveReading &reading)

@@ -37,6 +37,8 @@ struct ScaleLiveReading
     // « stable », « en mouvement », « surcharge », « balance occupée »,
     // « unité non prise en charge « ct » », « Balance déconnectée »...
     QString Text;
+    // Under the scale's range: the pan was lifted off.
+    bool Underload = false;
 };
 Q_DECLARE_METATYPE(ScaleLiveReading)
 
@@ -95,6 +97,9 @@ signals:
     // The answer to a tare or a zero, or a command error: « tare faite »,
     // « zéro refusé : balance occupée »... Never a weight.
     void commandAnswered(const QString &text);
+    // The scale acknowledged a tare or a zero (sent with commandAnswered): the
+    // pan counts as empty from then on.
+    void tareAcknowledged();
     // The port could not be opened (once per new reason; retried every second).
     void openFailed(const QString &reason);
     // Bytes came in: the test view may have new lines.

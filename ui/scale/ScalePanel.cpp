@@ -56,6 +56,10 @@ ScalePanel::ScalePanel(ScaleConnection *scale, QWidget *parent)
     LabelStabilite->setFont(makeFont(QStringLiteral("Arial"), 18, true));
     LabelReponse = plainLabel(this, QStringLiteral("LabelReponse"));
     LabelReponse->setWordWrap(true);
+    // Room for two lines whether a message shows or not: the panel, and the
+    // buttons under it, stay where they are when « tare faite » comes and goes.
+    LabelReponse->setMinimumHeight(2 * LabelReponse->fontMetrics().lineSpacing());
+    LabelReponse->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     ButtonTarer = quietButton(this, "ButtonTarer", QStringLiteral("T&arer"));
     ButtonZero = quietButton(this, "ButtonZero", QStringLiteral("&Zéro"));
@@ -87,28 +91,32 @@ ScalePanel::ScalePanel(ScaleConnection *scale, QWidget *parent)
 
     connect(m_scale, &ScaleConnection::readingChanged, this,
             [this] { guarded([this] { showReading(); }); });
-    connect(m_scale, &ScaleConnection::commandAnswered, this, [this](const QString &text) {
-        guarded([&] { LabelReponse->setText(text); });
-    });
+    connect(m_scale, &ScaleConnection::commandAnswered, this,
+            [this](const QString &text) { guarded([&] { showAnswer(text); }); });
     connect(m_scale, &ScaleConnection::openFailed, this, [this](const QString &reason) {
-        guarded([&] { LabelReponse->setText(reason); });
+        guarded([&] {
+            m_answerShown = false;
+            LabelReponse->setText(reason);
+        });
     });
     // The scale back: why it was away is no longer news.
     connect(m_scale, &ScaleConnection::connectedChanged, this, [this](bool connected) {
         guarded([&] {
-            if (connected)
+            if (connected) {
+                m_answerShown = false;
                 LabelReponse->clear();
+            }
         });
     });
     connect(ButtonTarer, &QPushButton::clicked, this, [this] {
         guarded([this] {
-            LabelReponse->clear();
+            clearAnswer();
             m_scale->tare();
         });
     });
     connect(ButtonZero, &QPushButton::clicked, this, [this] {
         guarded([this] {
-            LabelReponse->clear();
+            clearAnswer();
             m_scale->zero();
         });
     });
@@ -128,6 +136,40 @@ void ScalePanel::setTarget(std::optional<double> targetGrams, double readability
     showReading();
 }
 
+void ScalePanel::setAcceptance(std::function<bool(double)> accepts)
+{
+    m_accepts = std::move(accepts);
+    showButtons();
+}
+
+void ScalePanel::refresh()
+{
+    showButtons();
+}
+
+bool ScalePanel::accepted() const
+{
+    const std::optional<double> grams = stableWeight();
+    return grams && (!m_accepts || m_accepts(*grams));
+}
+
+// An answer says what the scale did to the weight shown next; once another
+// weight shows, it is old news.
+void ScalePanel::showAnswer(const QString &text)
+{
+    LabelReponse->setText(text);
+    m_answerShown = true;
+    m_answerWeight.reset();
+}
+
+void ScalePanel::clearAnswer()
+{
+    if (m_answerShown)
+        LabelReponse->clear();
+    m_answerShown = false;
+    m_answerWeight.reset();
+}
+
 std::optional<double> ScalePanel::stableWeight() const
 {
     const ScaleLiveReading &r = m_scale->reading();
@@ -142,6 +184,12 @@ void ScalePanel::showReading()
     const std::optional<double> grams = r.Connected ? r.Grams : std::nullopt;
     LabelPoidsBalance->setText(grams ? fromUtf8(gramsText(*grams, m_readability))
                                      : QStringLiteral("—"));
+    if (m_answerShown) {
+        if (!m_answerWeight)
+            m_answerWeight = LabelPoidsBalance->text();
+        else if (*m_answerWeight != LabelPoidsBalance->text())
+            clearAnswer();
+    }
     if (grams && m_target && *m_target > 0) {
         const double fraction = std::clamp(*grams / *m_target, 0.0, 1.0);
         BarreObjectif->setValue(static_cast<int>(std::lround(fraction * BarSteps)));
@@ -165,13 +213,13 @@ void ScalePanel::showButtons()
     ButtonZero->setVisible(m_scale->isConfigured() && m_scale->canZero());
     ButtonTarer->setEnabled(connected);
     ButtonZero->setEnabled(connected);
-    ButtonValider->setEnabled(m_target.has_value() && stableWeight().has_value());
+    ButtonValider->setEnabled(m_target.has_value() && accepted());
 }
 
 void ScalePanel::ButtonValiderClick()
 {
     const std::optional<double> grams = stableWeight();
-    if (!m_target || !grams)
+    if (!m_target || !grams || !accepted())
         return;
     emit weightValidated(*grams);
 }
@@ -181,6 +229,7 @@ void ScalePanel::ButtonValiderClick()
 void ScalePanel::ButtonBalanceClick()
 {
     editScaleSettings(window(), m_scale);
+    m_answerShown = false;
     LabelReponse->setText(m_scale->openFailure());
     showReading();
 }

@@ -12,6 +12,7 @@
 
 #include <QGroupBox>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -46,6 +47,17 @@ public:
     // stable and above 0 g; none otherwise.
     std::optional<double> stableWeight() const;
 
+    // Whether the weighing would take a stable weight for the step now weighed
+    // (one reading, one bowl); « Valider » is offered only for one it takes.
+    // All are taken until it is set.
+    void setAcceptance(std::function<bool(double grams)> accepts);
+    // The acceptance changed without a new reading: « Valider » is set anew.
+    void refresh();
+
+    // Takes away the scale's answer (« tare faite »...): the step changed.
+    // An answer goes by itself as soon as the weight shown changes.
+    void clearAnswer();
+
 signals:
     // « Valider »: the stable weight, above 0 g.
     void weightValidated(double grams);
@@ -55,8 +67,14 @@ private:
     void showButtons();
     void ButtonValiderClick();
     void ButtonBalanceClick();
+    void showAnswer(const QString &text);
+    bool accepted() const;
 
     ScaleConnection *m_scale;
     std::optional<double> m_target;
     double m_readability = 0.1;
+    std::function<bool(double)> m_accepts;
+    // While a scale's answer shows: the weight shown with it, once one was.
+    bool m_answerShown = false;
+    std::optional<QString> m_answerWeight;
 };
