@@ -20,18 +20,13 @@
 // be run as a formula by a spreadsheet: it is written with one "'" before it,
 // which import takes off again (see escapeFormula).
 
+#include "CsvText.h"
 #include "Matiere.h"
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum class CsvForm
-{
-    Plain,  // "," and "."
-    French, // ";" and ","
-};
 
 // A remark tied to a line of the CSV text (1 for the header row).
 struct CsvLineMessage
@@ -108,22 +103,6 @@ inline constexpr const char *CsvColumnNames[9] = {
     "Référence", "Couleur", "Transparent", "A en haut",    "Part A %",
     "Part B %",  "Densité", "Description", "Applications",
 };
-
-// The field separator of each form: ',' or ';'.
-char csvSeparator(CsvForm form);
-
-// Appends one field (RFC 4180): a field that holds the separator, a quote or a
-// line break, or that begins or ends with a blank, is quoted, its quotes doubled.
-void appendCsvField(std::string &out, std::string_view field, char separator);
-
-// The shortest text that reads back to the same double ("1.1", "5e-324",
-// "-0"), with "," as decimal mark in the French form; "nan" and "inf" as such.
-std::string densityText(double density, CsvForm form);
-
-// One "'" before a text a spreadsheet would take for a formula, and before a
-// text already so escaped, so that unescapeFormula always gives it back.
-std::string escapeFormula(std::string_view text);
-std::string unescapeFormula(std::string_view text);
 
 // A text safe to print on a terminal: control characters (C0, DEL and C1),
 // which could drive it, become U+FFFD; with maxChars > 0, a longer text is

@@ -1,11 +1,11 @@
 #pragma once
 
 // Writing CSV as ovarel-catalogue writes it: its fields (csvSeparator and
-// appendCsvField in CatalogueCsv.h) and its formula guard for texts. Numbers
+// appendCsvField in CsvText.h) and its formula guard for texts. Numbers
 // are written for spreadsheets: a fixed count of decimals, never an exponent,
 // with a decimal comma in the French form.
 
-#include "CatalogueCsv.h"
+#include "CsvText.h"
 
 #include <string>
 #include <string_view>

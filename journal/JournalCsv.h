@@ -7,7 +7,7 @@
 // and CRLF line ends. The columns are journalCsvColumns(), one entry a row,
 // newest first.
 
-#include "CatalogueCsv.h"
+#include "CsvText.h"
 #include "JournalQuery.h"
 #include "JournalStore.h"
 

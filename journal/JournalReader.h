@@ -5,7 +5,7 @@
 // once; its answer comes later as a signal carrying that ticket, or as
 // failed() with the French reason. Requests are answered in the order made.
 
-#include "CatalogueCsv.h"
+#include "CsvText.h"
 #include "JournalQuery.h"
 #include "JournalStore.h"
 
