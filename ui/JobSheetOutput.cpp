@@ -1,9 +1,9 @@
 #include "JobSheetOutput.h"
 
 #include "Dialogs.h"
+#include "SavePath.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
@@ -84,23 +84,11 @@ void JobSheetOutput::exportPdf()
     const JobSheet sheet = this->sheet();
     const QString suggested =
         QDir::current().filePath(jobSheetFileName(sheet.material, sheet.madeAt.date()));
-    const std::optional<QString> chosen = dialogs().saveFileName(
-        QStringLiteral("Documents PDF (*.pdf)"), QStringLiteral("pdf"), suggested);
-    if (!chosen)
+    const std::optional<QString> path =
+        chooseSavePath(QStringLiteral("Documents PDF (*.pdf)"), QStringLiteral("pdf"), suggested);
+    if (!path)
         return;
-    // Always a ".pdf": a name typed with another extension can never replace
-    // the catalogue or any other file of the workshop.
-    QString path = *chosen;
-    if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".pdf");
-    if (QFileInfo::exists(path) &&
-        dialogs().messageDlg(QStringLiteral("Le fichier \"%1\" existe déjà. Voulez-vous le "
-                                            "remplacer ?")
-                                 .arg(QFileInfo(path).fileName()),
-                             MsgKind::Confirmation,
-                             MsgButton::Yes | MsgButton::No) != MsgButton::Yes)
-        return;
-    writeJobSheetPdf(sheet, path, jobSheetPageSize(QLocale()));
+    writeJobSheetPdf(sheet, *path, jobSheetPageSize(QLocale()));
 }
 
 void JobSheetOutput::enableButtons()
