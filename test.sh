@@ -54,6 +54,11 @@ else
   windows_status=1
 fi
 echo "== Windows core: $(( $(date +%s) - windows_start )) s to configure, build and test under Wine"
+if ! qt_for_windows=$(scripts/windows-qt.sh --path 2>/dev/null); then
+  echo "== Skipped: the Windows program (window, journal, scale) is not built or tested here: no Qt for MinGW in ~/.cache/ovarel. scripts/windows-qt.sh builds it once (about 40 minutes on 2 cores)."
+else
+  echo "== Qt for MinGW is cached in $qt_for_windows; the Windows program is not yet part of this test."
+fi
 [ $status -eq 0 ] && status=$windows_status
 
 if command -v clang++ >/dev/null 2>&1; then
