@@ -27,9 +27,9 @@ struct JobSheetBowl
     QString grams; // e.g. "3.96 g": the plan's, or after a weighing the real grams
     // After a weighing, the plan's grams, printed small beside the real ones
     // ("(B : 2.64 g au plan)"); empty before.
-    QString planned;
+    QString planned{};
     // The lot of the part, once an entry of the plan was recorded with one.
-    QString lot;
+    QString lot{};
 };
 
 // A labelled line of the sheet, e.g. "Pièces :" and "2".

@@ -476,8 +476,9 @@ TEST_P(Overload, ClearsTheWeightAndSaysSo)
     EXPECT_EQ(r[1].Message, scalemsg::Overload);
     EXPECT_EQ(reader.ignoredFrames(), 0u);
     EXPECT_FALSE(reader.silent(at(2999))) << "an overload is the scale answering";
-    if (row.protocol == PL)
+    if (row.protocol == PL) {
         EXPECT_FALSE(r[2].Stable) << "the weight after an overload starts a new hold";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
