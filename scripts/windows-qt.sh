@@ -96,8 +96,11 @@ fi
 echo "== Configuring qtbase for MinGW-w64" >&2
 # What the program uses, nothing more: no OpenGL (INPUT_opengl=no, since the
 # feature alone leaves the dynamic OpenGL on), no D-Bus, no tablet events (the
-# wintab headers are not in Debian's tarball either), no Direct2D; every
-# third-party library Qt's own copy, since MinGW has none of the system ones.
+# wintab headers are not in Debian's tarball either); every third-party
+# library Qt's own copy, since MinGW has none of the system ones. Direct2D
+# stays on: without it, 6.4.2's Windows print engine still calls the
+# DirectWrite font engine, which Qt6Gui.dll then does not export, and
+# Qt6PrintSupport.dll fails to link.
 cmake -G Ninja -S qtbase -B build \
   -DCMAKE_TOOLCHAIN_FILE="$here/windows-qt/toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
@@ -107,7 +110,7 @@ cmake -G Ninja -S qtbase -B build \
   -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF \
   -DFEATURE_dbus=OFF -DFEATURE_pkg_config=OFF \
   -DFEATURE_network=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
-  -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF \
+  -DFEATURE_tabletevent=OFF \
   -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=OFF \
   -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
   -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF \
