@@ -110,7 +110,7 @@ cmake -G Ninja -S qtbase -B build \
   -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF \
   -DFEATURE_dbus=OFF -DFEATURE_pkg_config=OFF \
   -DFEATURE_network=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
-  -DFEATURE_tabletevent=OFF \
+  -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON \
   -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=OFF \
   -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
   -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF \
