@@ -58,6 +58,22 @@ inline JournalEntry benchEntry(int n)
 
 // The path of the 100,000-entry journal, written at the first call of the
 // first run.
+// Appends the made-up entries `first` to `last` to the journal at `path`, in
+// transactions of 5,000.
+inline void appendBenchEntries(const QString &path, int first, int last)
+{
+    SqliteJournal journal(path);
+    QList<JournalEntry> batch;
+    for (int n = first; n <= last; ++n) {
+        batch.append(benchEntry(n));
+        if (batch.size() == 5000) {
+            journal.appendAll(batch);
+            batch.clear();
+        }
+    }
+    journal.appendAll(batch);
+}
+
 inline QString benchJournal()
 {
     const QString folder =
@@ -70,16 +86,7 @@ inline QString benchJournal()
     }
     QDir(folder).removeRecursively();
     std::fprintf(stderr, "Writing %d entries to %s (once)...\n", BenchEntries, qPrintable(path));
-    SqliteJournal journal(path);
-    QList<JournalEntry> batch;
-    for (int n = 1; n <= BenchEntries; ++n) {
-        batch.append(benchEntry(n));
-        if (batch.size() == 5000) {
-            journal.appendAll(batch);
-            batch.clear();
-        }
-    }
-    journal.appendAll(batch);
+    appendBenchEntries(path, 1, BenchEntries);
     return path;
 }
 

@@ -82,16 +82,7 @@ QString journalOf(int entries)
     }
     std::fprintf(stderr, "Writing %d entries to %s (once)...\n", entries - first + 1,
                  qPrintable(path));
-    SqliteJournal journal(path);
-    QList<JournalEntry> batch;
-    for (int n = first; n <= entries; ++n) {
-        batch.append(benchEntry(n));
-        if (batch.size() == 5000) {
-            journal.appendAll(batch);
-            batch.clear();
-        }
-    }
-    journal.appendAll(batch);
+    appendBenchEntries(path, first, entries);
     return path;
 }
 
